@@ -1,0 +1,99 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "app/runner.h"
+#include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/storage/kv_store.h"
+#include "register_all.h"
+
+namespace qv {
+
+namespace {
+
+struct LogSetup {
+    std::shared_ptr<LogSink> err = std::make_shared<StderrSink>();
+    std::shared_ptr<FileSink> file;
+    explicit LogSetup(const std::string& dataDir) {
+        log::addSink(err);
+        file = std::make_shared<FileSink>(dataDir + "/quorvane.log");
+        if (file->ok()) log::addSink(file);
+    }
+    ~LogSetup() {
+        log::removeSink(err);
+        if (file) log::removeSink(file);
+    }
+};
+
+}  // namespace
+
+int runGame(const Options& opt, const char* argv0) {
+    if (opt.help) {
+        std::fputs(usage().c_str(), stdout);
+        return 0;
+    }
+    if (opt.version) {
+        std::printf("quorvane %s\n", QV_VERSION);
+        return 0;
+    }
+    const std::string dataDir = resolveDataDir(opt.dataDir);
+    LogSetup logs(dataDir);
+    Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
+    registerAllTypes();
+
+    const bool headless = true;  // the window comes with the renderer; until then, headless
+    if (!opt.headless) log::info("no window backend in this build; running headless");
+
+    EngineConfig cfg;
+    cfg.clock = std::make_unique<FixedClock>(opt.dt);
+    cfg.store = std::make_unique<SqliteStore>(dataDir + "/save.db");
+    cfg.input = std::make_unique<ScriptedInput>();
+    cfg.dataDir = dataDir;
+    Engine engine(std::move(cfg));
+    (void)headless;
+    engine.scenes().setSimulatedLoadTime(opt.loadDelay);
+
+    const auto& build = engine.scenes().buildList();
+    if (build.empty()) {
+        log::errorf("no scenes found under '{}'; pass --assets DIR", Assets::root());
+        return 2;
+    }
+    const std::string start = opt.scene.empty() ? build[0] : opt.scene;
+    if (!engine.scenes().loadNow(start)) {
+        std::fprintf(stderr, "quorvane: cannot start scene '%s'\n", start.c_str());
+        return 2;
+    }
+
+    int status = 0;
+    if (!opt.script.empty()) {
+        ScriptRunner script(engine);
+        std::string err;
+        if (!script.load(opt.script, err) || !script.run(err)) {
+            std::fprintf(stderr, "quorvane: %s\n", err.c_str());
+            status = 1;
+        }
+    }
+    if (status == 0) {
+        if (opt.frames) {
+            while (engine.frameCount() < *opt.frames) engine.frame();
+        } else if (opt.seconds) {
+            engine.runSeconds(*opt.seconds - engine.realtimeSinceStartup());
+        } else if (opt.script.empty()) {
+            engine.runSeconds(10.0);  // a short demo when nothing else was asked
+        }
+    }
+    if (!opt.dump.empty()) {
+        std::string err;
+        if (!writeDump(engine, opt.dump, err)) {
+            std::fprintf(stderr, "quorvane: %s\n", err.c_str());
+            status = status ? status : 1;
+        }
+    }
+    engine.store().commit();
+    engine.store().flush();
+    return status;
+}
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct Options {
+    bool headless = false;
+    bool offscreen = false;
+    bool help = false;
+    bool version = false;
+    bool autodrive = false;
+    bool offline = false;
+    bool demo = false;          // headless demo: plays a level and prints what happened
+    std::string scene;          // start scene; the build's index 0 when empty
+    std::optional<int> level;   // sets the level number before the scene starts
+    std::optional<double> seconds;
+    std::optional<long> frames;
+    double dt = 1.0 / 60.0;
+    std::string dataDir;
+    std::string script;
+    std::string dump;
+    std::string assets;         // assets folder; found next to the binary or the sources
+    std::string videoAdResult;  // finished | skipped | failed
+    std::string benchRender;    // scene name for --bench-render
+    double loadDelay = 0;       // extra seconds each background load pretends to take
+};
+
+// Parses argv; on a bad option returns false with a message in `error`.
+bool parseOptions(int argc, char** argv, Options& out, std::string& error);
+std::string usage();
+
+}  // namespace qv

@@ -1,0 +1,249 @@
+#include "app/runner.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/core/log.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/storage/kv_store.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+RunnerHooks& runnerHooks() {
+    static RunnerHooks h;
+    return h;
+}
+
+std::string resolveDataDir(const std::string& requested) {
+    fs::path dir;
+    if (!requested.empty()) {
+        dir = requested;
+    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        dir = fs::path(xdg) / "quorvane";
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        dir = fs::path(home) / ".local/share/quorvane";
+    } else {
+        dir = fs::current_path() / "quorvane-data";
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir.string();
+}
+
+std::string resolveAssetsDir(const std::string& requested, const char* argv0) {
+    auto ok = [](const fs::path& p) { return fs::exists(p / "scenes" / "build.json"); };
+    if (!requested.empty()) return requested;
+    if (const char* env = std::getenv("QUORVANE_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    for (fs::path p : {exe.parent_path() / "assets", exe.parent_path() / "../assets",
+                       exe.parent_path() / "../share/quorvane/assets"})
+        if (ok(p)) return fs::weakly_canonical(p, ec).string();
+    return QV_SOURCE_ASSETS;
+}
+
+Json stateDump(Engine& engine) {
+    Json d;
+    d["frame"] = engine.frameCount();
+    d["time"] = engine.time();
+    d["realtime"] = engine.realtimeSinceStartup();
+    d["timeScale"] = engine.timeScale();
+    d["scene"] = engine.scenes().activeSceneName();
+    d["listenerVolume"] = engine.audio().listenerVolume();
+    d["audioPaused"] = engine.audio().paused();
+    Json objs = Json::array();
+    for (auto& o : engine.objects()) {
+        if (!o || !o->alive()) continue;
+        Json j;
+        j["path"] = o->path();
+        j["tag"] = o->tag();
+        j["active"] = o->activeSelf();
+        j["activeInHierarchy"] = o->activeInHierarchy();
+        for (auto& c : o->components())
+            if (const std::string* t = c->displayedText()) {
+                j["text"] = *t;
+                break;
+            }
+        objs.push_back(std::move(j));
+    }
+    d["objects"] = std::move(objs);
+    Json store = Json::object();
+    for (auto& [k, v] : engine.store().values()) store[k] = v;
+    d["store"] = std::move(store);
+    for (auto& s : engine.systems()) {
+        const std::string part = s->dumpState();
+        if (part.empty()) continue;
+        try {
+            d.update(Json::parse(part));
+        } catch (const std::exception& e) {
+            log::errorf("state dump: a system gave bad JSON: {}", e.what());
+        }
+    }
+    return d;
+}
+
+bool writeDump(Engine& engine, const std::string& path, std::string& error) {
+    std::ofstream out(path);
+    if (!out) {
+        error = "cannot write the dump '" + path + "'";
+        return false;
+    }
+    out << stateDump(engine).dump(2) << "\n";
+    return true;
+}
+
+bool ScriptRunner::load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot open the script '" + path + "'";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return loadText(ss.str(), error);
+}
+
+bool ScriptRunner::loadText(const std::string& text, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    static const char* known[] = {"frames", "wait",  "wait_scene", "call", "click",
+                                  "press",  "hold",  "release",    "dump", "axis",
+                                  "screenshot"};
+    while (std::getline(in, line)) {
+        ++n;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (line.rfind("//", line.find_first_not_of(" \t")) == line.find_first_not_of(" \t"))
+            continue;
+        Json j;
+        try {
+            j = Json::parse(line);
+        } catch (const std::exception& e) {
+            error = "script line " + std::to_string(n) + ": not JSON: " + e.what();
+            return false;
+        }
+        if (!j.is_object() || !j.contains("step") || !j["step"].is_string()) {
+            error = "script line " + std::to_string(n) + ": needs a \"step\"";
+            return false;
+        }
+        const std::string s = j["step"];
+        bool ok = false;
+        for (const char* k : known) ok |= s == k;
+        if (!ok) {
+            error = "script line " + std::to_string(n) + ": unknown step '" + s + "'";
+            return false;
+        }
+        steps_.push_back(std::move(j));
+        lines_.push_back(n);
+    }
+    return true;
+}
+
+void ScriptRunner::frame() { engine_.frame(); }
+
+bool ScriptRunner::run(std::string& error) {
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        std::string e;
+        if (!runStep(steps_[i], e)) {
+            error = "script line " + std::to_string(lines_[i]) + ": " + e;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ScriptRunner::runStep(const Json& s, std::string& error) {
+    const std::string step = s["step"];
+    auto* input = dynamic_cast<ScriptedInput*>(engine_.inputSource());
+    try {
+        if (step == "frames") {
+            engine_.runFrames(s.value("count", 1));
+        } else if (step == "wait") {
+            engine_.runSeconds(s.at("seconds").get<double>());
+        } else if (step == "wait_scene") {
+            const std::string scene = s.at("scene");
+            const double timeout = s.value("timeout", 30.0);
+            const double until = engine_.realtimeSinceStartup() + timeout;
+            while (engine_.scenes().activeSceneName() != scene) {
+                if (engine_.realtimeSinceStartup() >= until) {
+                    error = "scene '" + scene + "' did not become active within " +
+                            fmt::format("{}", timeout) + " s (active: '" +
+                            engine_.scenes().activeSceneName() + "')";
+                    return false;
+                }
+                engine_.frame();
+            }
+        } else if (step == "call") {
+            const std::string path = s.at("object");
+            const std::string method = s.at("method");
+            GameObject* o = engine_.find(path);
+            if (!o) {
+                error = "no active object '" + path + "'";
+                return false;
+            }
+            for (auto& c : o->components())
+                if (const TypeInfo* t = c->typeInfo())
+                    if (const MethodInfo* m = t->method(method)) {
+                        m->call(*c);
+                        return true;
+                    }
+            error = "object '" + path + "' has no handler '" + method + "'";
+            return false;
+        } else if (step == "click") {
+            const std::string path = s.at("object");
+            if (!runnerHooks().click) {
+                error = "clicking needs the UI";
+                return false;
+            }
+            if (!runnerHooks().click(engine_, path, error)) return false;
+            engine_.frame();
+        } else if (step == "press" || step == "hold" || step == "release" || step == "axis") {
+            if (!input) {
+                error = "this run takes no scripted input";
+                return false;
+            }
+            if (step == "axis") {
+                input->setAxis(s.at("name"), s.at("value").get<float>());
+                return true;
+            }
+            const std::string key = s.at("key");
+            if (step == "press") {
+                input->pressOnce(key);
+                engine_.frame();
+            } else if (step == "release") {
+                input->release(key);
+            } else {
+                input->hold(key);
+                if (s.contains("seconds")) {
+                    engine_.runSeconds(s["seconds"].get<double>());
+                    input->release(key);
+                }
+            }
+        } else if (step == "dump") {
+            return writeDump(engine_, s.at("file"), error);
+        } else if (step == "screenshot") {
+            if (!runnerHooks().screenshot) {
+                error = "screenshots need a renderer (--offscreen)";
+                return false;
+            }
+            return runnerHooks().screenshot(engine_, s.at("file"), error);
+        }
+    } catch (const std::exception& e) {
+        error = std::string("bad step: ") + e.what();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,120 @@
+#pragma once
+// Audio as the game sees it: one global listener (volume 0..1 as master gain, a pause flag that
+// holds every source where it is), sources with a clip, and clips as assets. The backend behind
+// AudioSystem is null (silent, headless default) or a real device.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/assets.h"
+#include "platform/core/component.h"
+
+namespace qv {
+
+template <class T>
+class ClassInfo;
+
+// Mono float samples at `sampleRate`; made by the game's synthesiser or loaded from data.
+struct AudioClip {
+    std::string name;
+    int sampleRate = 44100;
+    std::vector<float> samples;
+    double length() const { return sampleRate > 0 ? double(samples.size()) / sampleRate : 0.0; }
+};
+
+class AudioSource;
+
+// What a device backend implements; the null backend does nothing and reports nothing.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual const char* name() const = 0;
+    virtual void setListenerVolume(float) {}
+    virtual void setPaused(bool) {}
+    virtual void setListenerPose(const glm::vec3&, const glm::vec3& /*forward*/,
+                                 const glm::vec3& /*up*/) {}
+    virtual void play(AudioSource&) {}
+    virtual void playOneShot(AudioSource&, const AudioClip&, float /*volume*/) {}
+    virtual void stop(AudioSource&) {}
+    virtual void sync(AudioSource&) {}  // volume, pitch, loop, position changed
+    virtual bool isPlaying(const AudioSource&) const { return false; }
+    virtual void release(AudioSource&) {}
+    virtual void update() {}
+};
+
+class NullAudioBackend : public AudioBackend {
+public:
+    const char* name() const override { return "null"; }
+};
+
+class AudioSystem {
+public:
+    AudioSystem();
+    ~AudioSystem();
+    void setBackend(std::unique_ptr<AudioBackend> b);
+    AudioBackend& backend() { return *backend_; }
+    void update();
+
+    // The global listener.
+    float listenerVolume() const { return volume_; }
+    void setListenerVolume(float v);
+    bool paused() const { return paused_; }
+    void setPaused(bool p);
+    // Master volume from the user's settings, multiplied into the listener volume.
+    float masterVolume() const { return master_; }
+    void setMasterVolume(float v);
+
+private:
+    std::unique_ptr<AudioBackend> backend_;
+    float volume_ = 1.0f;
+    float master_ = 1.0f;
+    bool paused_ = false;
+};
+
+// The listener's place in the world; usually on the active camera.
+class AudioListener : public Component {
+public:
+    void lateUpdate() override;
+    static void describe(ClassInfo<AudioListener>& c);
+};
+
+class AudioSource : public Behaviour {
+public:
+    Asset<AudioClip> clip;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool loop = false;
+    bool playOnAwake = false;
+    bool spatial = false;  // 3D world sound; otherwise 2D (UI)
+
+    void play();
+    void stop();
+    // Mixes the clip over whatever is playing; never cuts a sound still playing.
+    void playOneShot(const Asset<AudioClip>& c, float volumeScale = 1.0f);
+    bool isPlaying() const;
+    // Pushes changed volume, pitch, loop or position to the backend.
+    void sync();
+
+    // Counters the null backend keeps so headless tests see what was asked.
+    int playCount() const { return plays_; }
+    int oneShotCount() const { return oneShots_; }
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+    void lateUpdate() override;
+
+    static void describe(ClassInfo<AudioSource>& c);
+
+    // Backend-owned handle storage.
+    unsigned backendHandle = 0;
+
+private:
+    int plays_ = 0;
+    int oneShots_ = 0;
+    bool playing_ = false;
+};
+
+}  // namespace qv

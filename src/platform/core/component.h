@@ -1,0 +1,74 @@
+#pragma once
+// Components: the behaviour the engine calls at fixed moments. Every hook is empty by default.
+#include <cstdint>
+#include <string>
+
+#include "platform/core/ref.h"
+#include "platform/core/routine.h"
+
+namespace qv {
+
+class Collider;
+class Engine;
+class GameObject;
+class Transform;
+class TypeInfo;
+
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onDestroy() {}
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Enabled, and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    bool started() const { return started_; }
+
+    // Routines and timed invocations; see routine.h. invoke() names a method registered for this
+    // component's type; an unknown name is logged and ignored.
+    std::uint64_t startRoutine(Routine routine);
+    void stopRoutine(std::uint64_t id);
+    void stopAllRoutines();
+    void invoke(const std::string& method, double seconds);
+    void cancelInvoke(const std::string& method = {});
+    bool isInvoking(const std::string& method = {}) const;
+
+    // The text a component shows (UI text), for state dumps; null for most components.
+    virtual const std::string* displayedText() const { return nullptr; }
+
+    const TypeInfo* typeInfo() const { return typeInfo_; }
+    // The name this component's type is registered under, or "" when it is not registered.
+    std::string typeName() const;
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    GameObject* gameObject_ = nullptr;
+    const TypeInfo* typeInfo_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableHooked_ = false;  // onEnable ran and onDisable has not yet
+    std::uint64_t creationOrder_ = 0;
+};
+
+// A component with an enabled flag that scene data can set; the name marks game behaviours.
+class Behaviour : public Component {};
+
+}  // namespace qv

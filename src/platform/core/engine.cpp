@@ -1,0 +1,353 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/core/statics.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/storage/kv_store.h"
+
+namespace qv {
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+    StaticSlots::resetAll();
+    if (!config_.clock) config_.clock = std::make_unique<FixedClock>();
+    if (!config_.store) config_.store = std::make_unique<MemoryStore>();
+    audio_ = std::make_unique<AudioSystem>();
+    scenes_ = std::make_unique<SceneManager>(*this);
+}
+
+Engine::~Engine() {
+    // Tear down as a scene unload would, then free everything.
+    removing_ = true;
+    scheduler_.clear();
+    for (auto& o : objects_) o->kill();
+    for (auto& s : systems_) s.reset();
+    objects_.clear();
+    zombies_.clear();
+    if (config_.store) config_.store->flush();
+}
+
+/*
+ * One frame, in this order (the order is part of the engine's contract):
+ *  1. Input: the source polls; key-down and click edges are this frame's.
+ *  2. Scene switch: a load requested earlier (or a released background load that finished)
+ *     replaces the current scene; the new scene's active objects get awake then onEnable.
+ *  3. Start: enabled components of active objects that have not started get start(), in
+ *     creation order. A component woken later in the frame starts in the next frame.
+ *  4. Fixed steps: scaled time accumulates; for every 0.02 s due (at most a few per frame):
+ *     fixedUpdate, the physics step, then trigger reports. None at time scale 0.
+ *  5. Update.
+ *  6. Timers: due timed invocations and routine waits, by due time, ties in schedule order.
+ *  7. Late update.
+ *  8. Render: systems draw (cameras by depth, then UI) and audio updates.
+ *  9. End of frame: objects marked by destroy() are removed; the saved store commits.
+ * A marked object gets no further hook; creating or destroying during a phase is safe.
+ */
+void Engine::frame() {
+    unscaledDelta_ = config_.clock->tick();
+    realTime_ += unscaledDelta_;
+    deltaTime_ = unscaledDelta_ * timeScale_;
+    time_ += deltaTime_;
+    ++frameCount_;
+    scheduler_.setNow(time_);
+
+    input_.beginFrame();                               // 1
+    if (config_.input) config_.input->poll(input_);
+    scenes_->applyPending();                           // 2
+    runStartPhase();                                   // 3
+    runFixedSteps();                                   // 4
+    forEachLive([](Component& c) { c.update(); });     // 5
+    scheduler_.runDue(time_);                          // 6
+    forEachLive([](Component& c) { c.lateUpdate(); }); // 7
+    for (auto& s : systems_) s->render();              // 8
+    audio_->update();
+    endOfFrame();                                      // 9
+}
+
+void Engine::runSeconds(double seconds) {
+    const double until = realTime_ + seconds - 1e-9;
+    while (realTime_ < until) frame();
+}
+
+template <class F>
+void Engine::forEachLive(F&& hook) {
+    // Index loop: components added during the phase are appended and seen when eligible.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c || !c->started_ || !c->enabled_ || c->markedForDestroy_ ||
+            !c->gameObject_->activeInHierarchy_)
+            continue;
+        hook(*c);
+    }
+}
+
+void Engine::runStartPhase() {
+    if (pendingStart_.empty()) return;
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        Component* c = batch[i];
+        if (!c) continue;
+        if (c->markedForDestroy_ || !c->alive()) continue;
+        if (!c->enabled_ || !c->gameObject_->activeInHierarchy_) {
+            pendingStart_.push_back(c);  // starts once enabled and active
+            continue;
+        }
+        c->started_ = true;
+        c->start();
+    }
+}
+
+void Engine::runFixedSteps() {
+    fixedStepsThisFrame_ = 0;
+    accumulator_ += deltaTime_;
+    const double dt = config_.fixedDeltaTime;
+    while (accumulator_ + 1e-9 >= dt) {
+        if (fixedStepsThisFrame_ >= config_.maxFixedStepsPerFrame) {
+            accumulator_ = 0;  // drop what a slow frame could not catch up
+            break;
+        }
+        accumulator_ -= dt;
+        ++fixedStepsThisFrame_;
+        ++fixedStepCount_;
+        forEachLive([](Component& c) { c.fixedUpdate(); });
+        for (auto& s : systems_) s->fixedStep(dt);
+    }
+}
+
+void Engine::endOfFrame() {
+    for (auto& s : systems_) s->endFrame();
+    // Removals may queue more removals (onDestroy destroying others): drain until empty.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        std::vector<Component*> comps;
+        comps.swap(componentDestroyQueue_);
+        for (Component* c : comps) removeComponentNow(c);
+        std::vector<GameObject*> objs;
+        objs.swap(destroyQueue_);
+        for (GameObject* o : objs) removeNow(o);
+    }
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                      components_.end());
+    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr),
+                        pendingStart_.end());
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    zombies_.clear();
+    zombieComponents_.clear();
+    config_.store->commit();
+}
+
+GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
+    auto o = std::make_unique<GameObject>(*this, name);
+    GameObject* raw = o.get();
+    raw->sceneId_ = parent ? parent->sceneId_ : currentSceneId_;
+    objects_.push_back(std::move(o));
+    if (parent) raw->transform_.setParent(&parent->transform_, false);
+    if (!building_) {
+        const Transform* p = raw->transform_.parent();
+        raw->refreshHierarchy(p ? p->gameObject().activeInHierarchy() : true);
+    }
+    return raw;
+}
+
+void Engine::onComponentAdded(Component& c) {
+    c.creationOrder_ = nextCreationOrder_++;
+    components_.push_back(&c);
+    GameObject& o = *c.gameObject_;
+    if (o.activeInHierarchy_ && !building_) {
+        c.awoken_ = true;
+        c.awake();
+        pendingStart_.push_back(&c);
+        if (c.enabled_ && !c.enableHooked_ && o.activeInHierarchy_ && !c.markedForDestroy_) {
+            c.enableHooked_ = true;
+            c.onEnable();
+        }
+    }
+}
+
+void Engine::onActivated(GameObject& o) {
+    for (auto& s : systems_) s->onActiveChanged(o, true);
+    // Components may be added by these hooks; the index loop sees them (they wake themselves).
+    const std::size_t n = o.components_.size();
+    for (std::size_t i = 0; i < n && i < o.components_.size(); ++i) {
+        Component* c = o.components_[i].get();
+        if (c->markedForDestroy_ || !o.activeInHierarchy_) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->awake();
+            pendingStart_.push_back(c);
+        }
+        if (c->enabled_ && !c->enableHooked_ && o.activeInHierarchy_ && !c->markedForDestroy_) {
+            c->enableHooked_ = true;
+            c->onEnable();
+        }
+    }
+}
+
+void Engine::onDeactivated(GameObject& o) {
+    for (auto& s : systems_) s->onActiveChanged(o, false);
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component* c = o.components_[i].get();
+        scheduler_.stopAllOf(c);
+        if (c->enableHooked_) {
+            c->enableHooked_ = false;
+            c->onDisable();
+        }
+    }
+}
+
+void Engine::wakeBuilt(const std::vector<GameObject*>& inFileOrder) {
+    // First settle every flag, then wake in file order, so that a hook sees the whole scene.
+    for (GameObject* o : inFileOrder) {
+        const Transform* p = o->transform_.parent();
+        bool active = o->activeSelf_;
+        for (; p && active; p = p->parent()) active = p->gameObject().activeSelf_;
+        o->activeInHierarchy_ = active;
+    }
+    for (GameObject* o : inFileOrder) {
+        if (o->alive() && o->activeInHierarchy_) {
+            o->everActive_ = true;
+            onActivated(*o);
+        }
+    }
+}
+
+namespace {
+void collectSubtree(GameObject* o, std::vector<GameObject*>& out) {
+    out.push_back(o);
+    for (Transform* c : o->transform().children()) collectSubtree(&c->gameObject(), out);
+}
+}  // namespace
+
+void Engine::destroy(GameObject* obj) {
+    if (!obj || !obj->alive()) return;
+    std::vector<GameObject*> all;
+    collectSubtree(obj, all);
+    for (GameObject* o : all) {
+        o->markedForDestroy_ = true;
+        for (auto& c : o->components_) {
+            c->markedForDestroy_ = true;
+            scheduler_.stopAllOf(c.get());
+            scheduler_.cancelInvokes(c.get());
+        }
+    }
+    destroyQueue_.push_back(obj);
+}
+
+void Engine::destroy(Component* c) {
+    if (!c || c->markedForDestroy_) return;
+    c->markedForDestroy_ = true;
+    scheduler_.stopAllOf(c);
+    scheduler_.cancelInvokes(c);
+    componentDestroyQueue_.push_back(c);
+}
+
+void Engine::destroyImmediate(GameObject* obj) {
+    if (!obj || !*obj->lifeToken()) return;
+    std::vector<GameObject*> all;
+    collectSubtree(obj, all);
+    for (GameObject* o : all) o->markedForDestroy_ = true;
+    removeNow(obj);
+}
+
+void Engine::removeComponentNow(Component* c) {
+    GameObject* o = c->gameObject_;
+    auto it = std::find_if(o->components_.begin(), o->components_.end(),
+                           [c](auto& p) { return p.get() == c; });
+    if (it == o->components_.end()) return;
+    if (c->enableHooked_) {
+        c->enableHooked_ = false;
+        c->onDisable();
+    }
+    if (c->awoken_) c->onDestroy();
+    scheduler_.stopAllOf(c);
+    scheduler_.cancelInvokes(c);
+    for (auto& s : systems_) s->onComponentRemoved(*c);
+    std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+    std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+    c->kill();
+    zombieComponents_.push_back(std::move(*it));
+    o->components_.erase(std::find(o->components_.begin(), o->components_.end(), nullptr));
+}
+
+void Engine::removeNow(GameObject* obj) {
+    if (!*obj->lifeToken()) return;  // already removed with its parent
+    // Children first go with their parent; collect the subtree from the top down.
+    std::vector<GameObject*> all;
+    collectSubtree(obj, all);
+    for (GameObject* o : all) {
+        o->markedForDestroy_ = true;
+        for (auto& s : systems_) s->onActiveChanged(*o, false);
+        for (auto& c : o->components_) {
+            scheduler_.stopAllOf(c.get());
+            scheduler_.cancelInvokes(c.get());
+            if (c->enableHooked_) {
+                c->enableHooked_ = false;
+                c->onDisable();
+            }
+        }
+    }
+    for (GameObject* o : all) {
+        for (auto& c : o->components_) {
+            if (c->awoken_) c->onDestroy();
+            for (auto& s : systems_) s->onComponentRemoved(*c);
+            std::replace(components_.begin(), components_.end(), c.get(),
+                         static_cast<Component*>(nullptr));
+            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(),
+                         static_cast<Component*>(nullptr));
+            c->kill();
+        }
+        o->kill();
+    }
+    // Detach the subtree's root from its parent; the subtree goes as one.
+    obj->transform_.setParent(nullptr, false);
+    for (GameObject* o : all) {
+        auto it = std::find_if(objects_.begin(), objects_.end(),
+                               [o](auto& p) { return p.get() == o; });
+        if (it != objects_.end()) zombies_.push_back(std::move(*it));  // leaves a null hole
+    }
+}
+
+void Engine::keepAcrossLoads(GameObject* obj) {
+    if (!obj) return;
+    // Only a root can be kept; a child is kept with its root.
+    GameObject* root = obj;
+    while (root->transform_.parent()) root = &root->transform_.parent()->gameObject();
+    std::vector<GameObject*> all;
+    collectSubtree(root, all);
+    for (GameObject* o : all) o->sceneId_ = GameObject::kKeptScene;
+}
+
+void Engine::unloadScene(int sceneId) {
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (o && *o->lifeToken() && o->sceneId_ == sceneId && !o->transform_.parent())
+            roots.push_back(o.get());
+    for (GameObject* r : roots) removeNow(r);
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+}
+
+GameObject* Engine::findWithTag(const std::string& tag) const {
+    for (auto& o : objects_)
+        if (o && o->alive() && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::findObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o && o->alive() && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    return out;
+}
+
+GameObject* Engine::find(const std::string& nameOrPath, bool includeInactive) const {
+    const bool isPath = nameOrPath.find('/') != std::string::npos;
+    for (auto& o : objects_) {
+        if (!o || !o->alive() || (!includeInactive && !o->activeInHierarchy_)) continue;
+        if (isPath ? o->path() == nameOrPath : o->name_ == nameOrPath) return o.get();
+    }
+    return nullptr;
+}
+
+}  // namespace qv

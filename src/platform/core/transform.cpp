@@ -1,0 +1,152 @@
+#include "platform/core/transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/game_object.h"
+
+namespace qv {
+
+glm::quat quatFromEuler(const glm::vec3& e) {
+    const glm::quat yaw = glm::angleAxis(glm::radians(e.y), glm::vec3(0, 1, 0));
+    const glm::quat pitch = glm::angleAxis(glm::radians(e.x), glm::vec3(1, 0, 0));
+    const glm::quat roll = glm::angleAxis(glm::radians(e.z), glm::vec3(0, 0, 1));
+    return yaw * pitch * roll;
+}
+
+namespace {
+float wrap360(float deg) {
+    float d = std::fmod(deg, 360.0f);
+    if (d < 0) d += 360.0f;
+    if (d >= 359.9995f) d = 0.0f;
+    return d;
+}
+}  // namespace
+
+glm::vec3 eulerFromQuat(const glm::quat& qIn) {
+    // Inverse of yaw * pitch * roll: R = Ry(y) Rx(x) Rz(z).
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));
+    // m[col][row]; element R(row, col).
+    const float r12 = m[2][1];  // row 1, col 2 = -sin(x)
+    float x = std::asin(std::clamp(-r12, -1.0f, 1.0f));
+    float y, z;
+    if (std::abs(r12) < 0.9999f) {
+        y = std::atan2(m[2][0], m[2][2]);  // R02 / R22
+        z = std::atan2(m[0][1], m[1][1]);  // R10 / R11
+    } else {
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.0f;
+    }
+    return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};
+}
+
+void Transform::setLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    touch();
+}
+void Transform::setLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    touch();
+}
+void Transform::setLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    touch();
+}
+
+glm::mat4 Transform::localToWorld() const {
+    glm::mat4 m(1.0f);
+    m = glm::translate(m, localPosition_) * glm::mat4_cast(localRotation_);
+    m = glm::scale(m, localScale_);
+    return parent_ ? parent_->localToWorld() * m : m;
+}
+
+glm::vec3 Transform::position() const {
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::setPosition(const glm::vec3& p) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    touch();
+}
+
+glm::quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::setRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    touch();
+}
+
+glm::vec3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+glm::vec3 Transform::transformPoint(const glm::vec3& p) const {
+    return glm::vec3(localToWorld() * glm::vec4(p, 1.0f));
+}
+
+glm::vec3 Transform::inverseTransformPoint(const glm::vec3& p) const {
+    return glm::vec3(worldToLocal() * glm::vec4(p, 1.0f));
+}
+
+void Transform::lookAt(const glm::vec3& target, const glm::vec3& worldUp) {
+    glm::vec3 f = target - position();
+    if (glm::dot(f, f) < 1e-12f) return;
+    f = glm::normalize(f);
+    glm::vec3 r = glm::cross(worldUp, f);
+    if (glm::dot(r, r) < 1e-10f) r = glm::cross(glm::vec3(0, 0, 1), f);
+    if (glm::dot(r, r) < 1e-10f) r = glm::vec3(1, 0, 0);
+    r = glm::normalize(r);
+    const glm::vec3 u = glm::cross(f, r);
+    glm::mat3 m(r, u, f);  // columns: local x, y, z in world
+    setRotation(glm::quat_cast(m));
+}
+
+void Transform::rotate(const glm::vec3& eulerDegrees) {
+    setLocalRotation(localRotation_ * quatFromEuler(eulerDegrees));
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    for (Transform* p = parent; p; p = p->parent_)
+        if (p == this) return;  // would make a cycle
+    const glm::vec3 wp = position();
+    const glm::quat wr = rotation();
+    if (parent_) {
+        auto& c = parent_->children_;
+        c.erase(std::remove(c.begin(), c.end(), this), c.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        setPosition(wp);
+        setRotation(wr);
+    }
+    touch();
+    owner_->onParentChanged();
+}
+
+Transform* Transform::find(std::string_view childName) const {
+    // Accepts a path "a/b/c" of child names.
+    const auto slash = childName.find('/');
+    const std::string_view head = childName.substr(0, slash);
+    for (Transform* c : children_) {
+        if (c->owner_->name() == head) {
+            if (slash == std::string_view::npos) return c;
+            if (Transform* deeper = c->find(childName.substr(slash + 1))) return deeper;
+        }
+    }
+    return nullptr;
+}
+
+unsigned Transform::version() const {
+    unsigned v = ownVersion_;
+    for (Transform* p = parent_; p; p = p->parent_) v += p->ownVersion_ * 2654435761u;
+    return v;
+}
+
+}  // namespace qv

@@ -1,0 +1,15 @@
+#include "register_all.h"
+
+#include "platform/register_platform.h"
+
+namespace qv {
+
+void registerAllTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Base types first: derived types copy their fields.
+    registerPlatformTypes();
+}
+
+}  // namespace qv
