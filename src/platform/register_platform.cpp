@@ -2,12 +2,16 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/reflection.h"
+#include "platform/physics/physics_world.h"
+#include "platform/vehicle/vehicle_input.h"
 
 namespace qv {
 
 void registerPlatformTypes() {
     registerType<AudioListener>("AudioListener");
     registerType<AudioSource>("AudioSource");
+    registerPhysicsTypes();
+    registerVehicleTypes();
 }
 
 }  // namespace qv
