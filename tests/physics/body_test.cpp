@@ -186,6 +186,23 @@ TEST_F(Bodies, DynamicBodiesComeToRestOnStaticShapes) {
     EXPECT_LT(p.y, ground + 1.2f);
 }
 
+TEST_F(Bodies, RestingBodiesFollowAStaticFloorMovedOrRemovedByCode) {
+    GameObject* lift = box("Lift", {0, -0.5f, 0}, {10, 1, 10});
+    GameObject* crate = box("Crate", {0, 2, 0}, {1, 1, 1});
+    crate->addComponent<Rigidbody>()->mass = 10;
+    steps(250);  // long enough for Bullet to put the crate to sleep
+    ASSERT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+    for (int i = 0; i < 50; ++i) {  // raise the floor 1 m, a step at a time
+        lift->transform().translate({0, 0.02f, 0});
+        steps(1);
+    }
+    steps(10);
+    EXPECT_NEAR(crate->transform().position().y, 1.5f, 0.1f);
+    lift->setActive(false);
+    steps(25);
+    EXPECT_LT(crate->transform().position().y, 0.5f);
+}
+
 TEST_F(Bodies, ChildCollidersJoinTheirParentsBody) {
     floor();
     GameObject* root = engine.createObject("Root");

@@ -129,6 +129,7 @@ struct PhysicsWorldImpl {
     std::vector<ColliderRec*> colliderOrder;  // registration order
     std::uint64_t nextSeq = 1;
     bool structureDirty = false;
+    bool wakeAll = false;  // a static solid moved or went: wake resting bodies
 
     struct Pair {
         std::uint64_t seqA, seqB;  // seqA < seqB

@@ -379,6 +379,7 @@ void PhysicsWorld::remove(Collider& c) {
             if (child == &c) child = nullptr;
         if (!c.isTrigger) b->dirty = true;
     }
+    if (r->object && !c.isTrigger) impl_->wakeAll = true;
     impl_->destroyStandalone(*r);
     impl_->colliderOrder.erase(
         std::find(impl_->colliderOrder.begin(), impl_->colliderOrder.end(), r));
@@ -469,6 +470,13 @@ void PhysicsWorld::fixedStep(double dtD) {
         c->poseVersion = version;
         c->object->setWorldTransform(poseOf(t) * c->shape->offset);
         w.world->updateSingleAabb(c->object.get());
+        if (!c->collider->isTrigger) w.wakeAll = true;
+    }
+    // A static shape moved or went away: resting bodies must notice (a rising floor).
+    if (w.wakeAll) {
+        w.wakeAll = false;
+        for (BodyRec* b : w.bodyOrder)
+            if (!b->rb->kinematic_ && b->body) b->body->activate(true);
     }
 
     // Hooks may remove hooks (a car switched off by another's step): re-find each by id.
