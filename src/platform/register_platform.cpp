@@ -1,13 +1,12 @@
 #include "platform/register_platform.h"
 
-#include "platform/audio/audio.h"
+#include "platform/audio/register_audio.h"
 #include "platform/core/reflection.h"
 
 namespace qv {
 
 void registerPlatformTypes() {
-    registerType<AudioListener>("AudioListener");
-    registerType<AudioSource>("AudioSource");
+    registerAudioTypes();
 }
 
 }  // namespace qv

@@ -1,11 +1,17 @@
 #include "platform/audio/audio.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/engine.h"
 #include "platform/core/reflection.h"
 
 namespace qv {
+
+std::uint64_t AudioClip::nextSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
 
 AudioSystem::AudioSystem() : backend_(std::make_unique<NullAudioBackend>()) {}
 AudioSystem::~AudioSystem() = default;
@@ -16,7 +22,9 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> b) {
     backend_->setPaused(paused_);
 }
 
-void AudioSystem::update() { backend_->update(); }
+void AudioSystem::update() {
+    backend_->update();
+}
 
 void AudioSystem::setListenerVolume(float v) {
     volume_ = std::clamp(v, 0.0f, 1.0f);
@@ -57,17 +65,25 @@ void AudioSource::playOneShot(const Asset<AudioClip>& c, float volumeScale) {
     engine().audio().backend().playOneShot(*this, *c, volumeScale);
 }
 
-bool AudioSource::isPlaying() const { return engine().audio().backend().isPlaying(*this); }
+bool AudioSource::isPlaying() const {
+    return engine().audio().backend().isPlaying(*this);
+}
 
-void AudioSource::sync() { engine().audio().backend().sync(*this); }
+void AudioSource::sync() {
+    engine().audio().backend().sync(*this);
+}
 
 void AudioSource::onEnable() {
     if (playOnAwake && clip) play();
 }
 
-void AudioSource::onDisable() { engine().audio().backend().stop(*this); }
+void AudioSource::onDisable() {
+    engine().audio().backend().stop(*this);
+}
 
-void AudioSource::onDestroy() { engine().audio().backend().release(*this); }
+void AudioSource::onDestroy() {
+    engine().audio().backend().release(*this);
+}
 
 void AudioSource::lateUpdate() {
     if (spatial) engine().audio().backend().sync(*this);
@@ -80,6 +96,8 @@ void AudioSource::describe(ClassInfo<AudioSource>& c) {
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("spatial", &AudioSource::spatial)
+        .field("minDistance", &AudioSource::minDistance)
+        .field("maxDistance", &AudioSource::maxDistance)
         .method("Play", &AudioSource::play)
         .method("Stop", &AudioSource::stop);
 }
