@@ -97,19 +97,45 @@ TEST_F(OpenALBackendTest, BusyPoolTakesTheOldestVoice) {
     EXPECT_GT(rms(run(0.2).mono()), 0.05);
 }
 
-TEST_F(OpenALBackendTest, StopAndDestroyEndTheSourceAndItsOneShots) {
-    for (bool destroy : {false, true}) {
-        auto* src = addSource("s", sineClip(440, 2.0, 0.3f));
+TEST_F(OpenALBackendTest, StopCutsOneShotsWhileDisableAndDestroyLetThemRingOut) {
+    // The source's own sound is 440 Hz, its one-shot 550 Hz.
+    enum class Action { Stop, Deactivate, Destroy };
+    struct Case {
+        Action action;
+        const char* what;
+        bool oneShotRings;
+    };
+    const Case cases[] = {{Action::Stop, "stop", false},
+                          {Action::Deactivate, "deactivate", true},
+                          {Action::Destroy, "destroy", true}};
+    for (const Case& c : cases) {
+        auto* src = addSource(c.what, sineClip(440, 2.0, 0.3f));
+        src->loop = true;
         src->play();
-        src->playOneShot(asset(sineClip(550, 2.0, 0.3f)));
+        src->playOneShot(asset(sineClip(550, 0.5, 0.3f)));
         run(0.1);
-        if (destroy)
-            engine().destroy(&src->gameObject());
-        else
-            src->stop();
+        switch (c.action) {
+            case Action::Stop:
+                src->stop();
+                break;
+            case Action::Deactivate:
+                src->gameObject().setActive(false);
+                break;
+            case Action::Destroy:
+                engine().destroy(&src->gameObject());
+                break;
+        }
         run(0.05);
-        EXPECT_LT(rms(run(0.2).mono()), 1e-4) << (destroy ? "destroy" : "stop");
-        EXPECT_EQ(backend().busyOneShotVoices(), 0);
+        const Mix after = run(0.2);
+        if (c.oneShotRings) {
+            EXPECT_NEAR(estimatePitch(after.mono()), 550, 3) << c.what;
+            EXPECT_EQ(backend().busyOneShotVoices(), 1) << c.what;
+        } else {
+            EXPECT_LT(rms(after.mono()), 1e-4) << c.what;
+            EXPECT_EQ(backend().busyOneShotVoices(), 0) << c.what;
+        }
+        run(0.3);  // the one-shot ends by itself; the next case starts from silence
+        EXPECT_LT(rms(run(0.1).mono()), 1e-4) << c.what;
     }
 }
 

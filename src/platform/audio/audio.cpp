@@ -78,7 +78,7 @@ void AudioSource::onEnable() {
 }
 
 void AudioSource::onDisable() {
-    engine().audio().backend().stop(*this);
+    engine().audio().backend().detach(*this);
 }
 
 void AudioSource::onDestroy() {

@@ -70,10 +70,13 @@ public:
                                  const glm::vec3& /*up*/) {}
     virtual void play(AudioSource&) {}
     virtual void playOneShot(AudioSource&, const AudioClip&, float /*volume*/) {}
-    virtual void stop(AudioSource&) {}
+    virtual void stop(AudioSource&) {}  // the source's own sound and its one-shots
+    // The source is switched off: its own sound ends, one-shots already sounding ring out (a
+    // button's click must survive the scene change that the button asked for).
+    virtual void detach(AudioSource& s) { stop(s); }
     virtual void sync(AudioSource&) {}  // volume, pitch, loop, position changed
     virtual bool isPlaying(const AudioSource&) const { return false; }
-    virtual void release(AudioSource&) {}
+    virtual void release(AudioSource&) {}  // gone for good; one-shots ring out as on detach
     virtual void update() {}
 };
 

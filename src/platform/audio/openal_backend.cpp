@@ -86,6 +86,7 @@ struct OpenALBackend::Impl {
     std::vector<ALuint> held;  // voices the listener's pause is holding
     std::uint64_t oneShotCounter = 0;
     bool paused = false;
+    int errorsLogged = 0;
 
     ~Impl() {
         if (!context) {
@@ -182,6 +183,11 @@ struct OpenALBackend::Impl {
         if (std::find(held.begin(), held.end(), src) == held.end()) held.push_back(src);
     }
     void unhold(ALuint src) { held.erase(std::remove(held.begin(), held.end(), src), held.end()); }
+
+    void orphanVoicesOf(const AudioSource& s) {
+        for (auto& v : voices)
+            if (v.owner == &s) v.owner = nullptr;
+    }
 
     void stopVoicesOf(const AudioSource& s) {
         for (auto& v : voices)
@@ -350,6 +356,15 @@ void OpenALBackend::stop(AudioSource& s) {
     d_->stopVoicesOf(s);
 }
 
+void OpenALBackend::detach(AudioSource& s) {
+    d_->use();
+    if (auto* slot = d_->slotOf(s)) {
+        alSourceStop(slot->source);
+        d_->unhold(slot->source);
+    }
+    d_->orphanVoicesOf(s);
+}
+
 void OpenALBackend::sync(AudioSource& s) {
     auto* slot = d_->slotOf(s);
     if (!slot) return;
@@ -374,12 +389,17 @@ void OpenALBackend::release(AudioSource& s) {
         slot->owner = nullptr;
     }
     s.backendHandle = 0;
-    d_->stopVoicesOf(s);
+    d_->orphanVoicesOf(s);
 }
 
 void OpenALBackend::update() {
     d_->use();
-    if (ALenum e = alGetError(); e != AL_NO_ERROR) log::errorf("audio: OpenAL error 0x{:x}", e);
+    // A fault that repeats every frame must not flood the log: a few lines, then quiet.
+    if (ALenum e = alGetError(); e != AL_NO_ERROR && d_->errorsLogged < 3) {
+        ++d_->errorsLogged;
+        log::errorf("audio: OpenAL error 0x{:x}{}", e,
+                    d_->errorsLogged == 3 ? " (further OpenAL errors are not logged)" : "");
+    }
 }
 
 void OpenALBackend::render(float* interleavedStereo, int frames) {

@@ -3,7 +3,8 @@
 // mixes into memory on request (tests, recordings) and needs no sound hardware.
 //
 // Contract: every AudioSource gets one OpenAL source for play(); playOneShot() borrows a voice
-// from a small shared pool, so one-shots mix over each other and over the source's own sound.
+// from a small shared pool, so one-shots mix over each other and over the source's own sound;
+// stop() ends them, while a disabled or destroyed source lets them ring out.
 // The listener's pause holds every playing voice where it is and resumes exactly those.
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ public:
     void play(AudioSource& s) override;
     void playOneShot(AudioSource& s, const AudioClip& clip, float volume) override;
     void stop(AudioSource& s) override;
+    void detach(AudioSource& s) override;
     void sync(AudioSource& s) override;
     bool isPlaying(const AudioSource& s) const override;
     void release(AudioSource& s) override;
