@@ -46,19 +46,22 @@ inline double rms(const std::vector<float>& s, double from = 0, double to = 1e9)
 // above 0.8 of the best. No FFT needed; good to a fraction of a per cent for steady tones.
 inline double estimatePitch(const std::vector<float>& s, double minHz = 30, double maxHz = 2000) {
     const std::size_t minLag = std::size_t(kRate / maxHz), maxLag = std::size_t(kRate / minHz);
-    const std::size_t n = s.size() > maxLag * 2 ? s.size() - maxLag : 0;
+    // A window of a few dozen periods is plenty for a steady tone, and keeps this cheap.
+    const std::size_t n =
+        s.size() > maxLag * 2 + 2 ? std::min<std::size_t>(s.size() - maxLag - 2, 6000) : 0;
     if (n == 0) return 0;
     std::vector<double> corr(maxLag + 2, 0.0);
+    double e0 = 0, e1 = 0;
+    for (std::size_t i = 0; i < n; ++i) e0 += double(s[i]) * s[i];
+    for (std::size_t i = minLag; i < minLag + n; ++i) e1 += double(s[i]) * s[i];
     double best = 0;
     for (std::size_t lag = minLag; lag <= maxLag + 1; ++lag) {
-        double c = 0, e0 = 0, e1 = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            c += double(s[i]) * s[i + lag];
-            e0 += double(s[i]) * s[i];
-            e1 += double(s[i + lag]) * s[i + lag];
-        }
+        double c = 0;
+        for (std::size_t i = 0; i < n; ++i) c += double(s[i]) * s[i + lag];
         corr[lag] = e0 > 0 && e1 > 0 ? c / std::sqrt(e0 * e1) : 0;
         best = std::max(best, corr[lag]);
+        // Energy of the lagged window, slid by one sample.
+        e1 += double(s[lag + n]) * s[lag + n] - double(s[lag]) * s[lag];
     }
     for (std::size_t lag = minLag + 1; lag <= maxLag; ++lag) {
         if (corr[lag] >= 0.8 * best && corr[lag] >= corr[lag - 1] && corr[lag] >= corr[lag + 1]) {
