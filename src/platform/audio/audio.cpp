@@ -22,9 +22,7 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> b) {
     backend_->setPaused(paused_);
 }
 
-void AudioSystem::update() {
-    backend_->update();
-}
+void AudioSystem::update() { backend_->update(); }
 
 void AudioSystem::setListenerVolume(float v) {
     volume_ = std::clamp(v, 0.0f, 1.0f);
@@ -65,25 +63,17 @@ void AudioSource::playOneShot(const Asset<AudioClip>& c, float volumeScale) {
     engine().audio().backend().playOneShot(*this, *c, volumeScale);
 }
 
-bool AudioSource::isPlaying() const {
-    return engine().audio().backend().isPlaying(*this);
-}
+bool AudioSource::isPlaying() const { return engine().audio().backend().isPlaying(*this); }
 
-void AudioSource::sync() {
-    engine().audio().backend().sync(*this);
-}
+void AudioSource::sync() { engine().audio().backend().sync(*this); }
 
 void AudioSource::onEnable() {
     if (playOnAwake && clip) play();
 }
 
-void AudioSource::onDisable() {
-    engine().audio().backend().detach(*this);
-}
+void AudioSource::onDisable() { engine().audio().backend().detach(*this); }
 
-void AudioSource::onDestroy() {
-    engine().audio().backend().release(*this);
-}
+void AudioSource::onDestroy() { engine().audio().backend().release(*this); }
 
 void AudioSource::lateUpdate() {
     if (spatial) engine().audio().backend().sync(*this);

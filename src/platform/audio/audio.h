@@ -3,10 +3,11 @@
 // holds every source where it is), sources with a clip, and clips as assets. The backend behind
 // AudioSystem is null (silent, headless default) or a real device.
 #include <cstdint>
-#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "platform/core/assets.h"
 #include "platform/core/component.h"

@@ -150,7 +150,7 @@ struct OpenALBackend::Impl {
     }
 
     Slot& ensureSlot(AudioSource& s) {
-        if (Slot* slot = slotOf(s)) return *slot;
+        if (Slot* existing = slotOf(s)) return *existing;
         std::size_t i = 0;
         while (i < slots.size() && slots[i].owner) ++i;
         if (i == slots.size()) slots.push_back({});
@@ -240,9 +240,9 @@ std::unique_ptr<OpenALBackend> OpenALBackend::openLoopback(int sampleRate, std::
     }
     auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+    auto renderFn = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
         alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (!openLoop || !render) {
+    if (!openLoop || !renderFn) {
         error = "OpenAL loopback functions are missing";
         return nullptr;
     }
@@ -267,7 +267,7 @@ std::unique_ptr<OpenALBackend> OpenALBackend::openLoopback(int sampleRate, std::
     d->context = alcCreateContext(d->device, attrs);
     d->loopback = true;
     d->rate = sampleRate;
-    d->renderSamples = render;
+    d->renderSamples = renderFn;
     if (!d->finishSetup(error)) return nullptr;
     return std::unique_ptr<OpenALBackend>(new OpenALBackend(std::move(d)));
 }
@@ -411,7 +411,7 @@ void OpenALBackend::render(float* interleavedStereo, int frames) {
 int OpenALBackend::busyOneShotVoices() const {
     d_->use();
     int n = 0;
-    for (auto& v : d_->voices) n += isSounding(v.source) ? 1 : 0;
+    for (const auto& v : d_->voices) n += isSounding(v.source) ? 1 : 0;
     return n;
 }
 
