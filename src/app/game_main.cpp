@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "app/runner.h"
+#include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -54,6 +55,7 @@ int runGame(const Options& opt, const char* argv0) {
     cfg.input = std::make_unique<ScriptedInput>();
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
+    installAudio(engine, opt.headless || opt.offscreen);
     installPhysics(engine);
     if (opt.autodrive) installAutodrive(engine);
     (void)headless;
