@@ -240,6 +240,22 @@ TEST_F(Circuit, AIDriverPutsAFlippedCarBackOnTheLastWaypoint) {
     EXPECT_LT(flatDistance(c->transform().position(), {0, 0, 40}), 80.0f);
 }
 
+TEST_F(Cars, AIDriverBacksOutWhenStuckAgainstAWall) {
+    floor();
+    // Nose against the barrier beside the road; the path runs along it.
+    box("Barrier", {3.2f, 1, 0}, {0.5f, 2, 100});
+    GameObject* target = engine.createObject("Target");
+    target->transform().setPosition({0, 0, 30});
+    GameObject* c = car("Opponent", {0, 1.0f, 0}, 90);
+    auto* ai = c->addComponent<AIDriver>();
+    ai->loop = false;
+    ai->setWaypoints({Ref<GameObject>(target)});
+    for (int s = 0; s < 20 * 50 && !ai->finished(); ++s) steps(1);
+    EXPECT_TRUE(ai->finished());
+    EXPECT_EQ(ai->reversals(), 1);
+    EXPECT_LT(flatDistance(c->transform().position(), {0, 0, 30}), 10.0f);
+}
+
 TEST_F(Circuit, AIDriverWaitsWhileHeld) {
     build();
     GameObject* c = car("Opponent", {0, 1.0f, 0});
