@@ -110,6 +110,27 @@ TEST_F(Cars, AHeldCarDoesNotDriveAndReleasedItGoes) {
     EXPECT_GT(c->transform().position().z, held.z + 3.0f);
 }
 
+TEST_F(Cars, ACarActivatedLaterDrives) {
+    // Level scenes hold the drivable cars inactive and switch one on.
+    floor();
+    GameObject* c = car("Car", {0, 1.0f, 0});
+    c->setActive(false);
+    steps(20);
+    EXPECT_EQ(c->transform().position(), glm::vec3(0, 1, 0));
+    c->setActive(true);
+    auto* cc = c->getComponent<CarController>();
+    cc->throttle = 1;
+    steps(100);
+    EXPECT_EQ(cc->wheelsOnGround(), 4);
+    EXPECT_GT(c->transform().position().z, 5.0f);
+    c->setActive(false);
+    const glm::vec3 parked = c->transform().position();
+    steps(20);
+    c->setActive(true);
+    steps(50);
+    EXPECT_GT(c->transform().position().z, parked.z + 3.0f);
+}
+
 TEST_F(Cars, PlayerCarReadsTheMappedInputs) {
     floor();
     auto* input = new ScriptedInput;
