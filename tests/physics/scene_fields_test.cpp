@@ -33,9 +33,9 @@ TEST_F(SceneFields, ComponentsAndFieldsLoadByName) {
           { "type": "AIDriver", "fields": { "waypoints": ["@w0", "@w1"], "cruiseSpeed": 12 } } ] }
     ] })");
     std::string err;
-    auto spec = parseSceneJson(doc, "test.json", "test", err);
-    ASSERT_TRUE(spec) << err;
-    buildScene(engine, *spec);
+    auto scene = parseSceneJson(doc, "test.json", "test", err);
+    ASSERT_TRUE(scene) << err;
+    buildScene(engine, *scene);
     steps(100);
 
     const Terrain* t = engine.find("Land")->getComponent<Terrain>();
