@@ -77,6 +77,47 @@ TEST_F(Cars, AcceleratesTurnsBothWaysAndStopsUnderBrake) {
     EXPECT_EQ(cc->wheelsOnGround(), 4);
 }
 
+TEST(CarPedals, FromSpeedEachPedalSlowsTheCarByItsOwnMeasure) {
+    struct Case {
+        const char* name;
+        float throttle, brake, handbrake;
+        float seconds;
+        float minSpeed, maxSpeed;
+    };
+    const Case cases[] = {
+        {"coast", 0, 0, 0, 1, 12.5f, 15.5f},      // rolling resistance only
+        {"brake", 0, 1, 0, 1, -0.5f, 7.0f},       // about 10 m/s^2
+        {"handbrake", 0, 0, 1, 1, 4.0f, 12.5f},   // rear wheels only
+        {"reverse", -1, 0, 0, 4, -10.0f, -1.0f},  // brakes first, then backs up
+    };
+    registerPlatformTypes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        installPhysics(e);
+        GameObject* ground = e.createObject("Floor");
+        ground->transform().setPosition({0, -0.5f, 0});
+        ground->addComponent<BoxCollider>()->size = {2000, 1, 2000};
+        GameObject* o = e.createObject("Car");
+        o->transform().setPosition({0, 1, 0});
+        o->addComponent<Rigidbody>()->mass = 1200;
+        auto* box = o->addComponent<BoxCollider>();
+        box->size = {1.8f, 0.8f, 4.2f};
+        box->center = {0, 0.6f, 0};
+        auto* cc = o->addComponent<CarController>();
+        cc->throttle = 1;
+        while (cc->speed() < 15.0f && e.time() < 20) e.frame();
+        ASSERT_GE(cc->speed(), 15.0f);
+        cc->throttle = c.throttle;
+        cc->brake = c.brake;
+        cc->handbrake = c.handbrake;
+        e.runSeconds(c.seconds);
+        EXPECT_GT(cc->speed(), c.minSpeed);
+        EXPECT_LT(cc->speed(), c.maxSpeed);
+        EXPECT_NEAR(o->transform().up().y, 1.0f, 0.05f);
+    }
+}
+
 TEST_F(Cars, SteeringLockFallsWithSpeed) {
     floor();
     GameObject* c = car("Car", {0, 1.0f, 0});
