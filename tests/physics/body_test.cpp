@@ -255,6 +255,27 @@ TEST_F(Bodies, RaycastSeesSolidsNotTriggers) {
     EXPECT_EQ(side->collider->gameObject().name(), crate->name());
     EXPECT_NEAR(side->distance, 4.5f, 1e-3f);
     EXPECT_FALSE(world->raycast({0, 10, 0}, {0, 1, 0}, 100));
+
+    // On a body of two parts, the part that was hit.
+    GameObject* cart = engine.createObject("Cart");
+    cart->transform().setPosition({-10, 3, 0});
+    cart->addComponent<Rigidbody>()->setKinematic(true);
+    for (float x : {-1.0f, 1.0f}) {
+        GameObject* part = engine.createObject(x < 0 ? "Left" : "Right", cart);
+        part->transform().setLocalPosition({x, 0, 0});
+        part->addComponent<BoxCollider>();
+    }
+    steps(1);
+    auto right = world->raycast({-9, 10, 0}, {0, -1, 0}, 100);
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->collider->gameObject().name(), "Right");
+    auto left = world->raycast({-11, 10, 0}, {0, -1, 0}, 100);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->collider->gameObject().name(), "Left");
+    // Ignoring the cart, the ray goes on to the floor.
+    auto through = world->raycast({-11, 10, 0}, {0, -1, 0}, 100, cart->getComponent<Rigidbody>());
+    ASSERT_TRUE(through);
+    EXPECT_EQ(through->collider->gameObject().name(), "Floor");
 }
 
 }  // namespace

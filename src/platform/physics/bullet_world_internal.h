@@ -110,7 +110,14 @@ struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
         if (skip_ && proxy->m_clientObject == skip_) return false;
         return (proxy->m_collisionFilterGroup & m_collisionFilterMask) != 0;
     }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        // For a compound, Bullet passes the child's index as the triangle index.
+        if (r.m_hitFraction < m_closestHitFraction)
+            childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
     const btCollisionObject* skip_;
+    int childIndex = -1;
 };
 
 struct PhysicsWorldImpl {

@@ -660,7 +660,11 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& from, const glm
     if (void* up = cb.m_collisionObject->getUserPointer()) {
         if (btRigidBody::upcast(cb.m_collisionObject)) {
             auto* body = static_cast<BodyRec*>(up);
-            if (!body->children.empty()) hit.collider = body->children.front();
+            const int i = cb.childIndex;
+            if (i >= 0 && i < int(body->children.size()))
+                hit.collider = body->children[std::size_t(i)];
+            else if (!body->children.empty())
+                hit.collider = body->children.front();
         } else {
             hit.collider = static_cast<ColliderRec*>(up)->collider;
         }
