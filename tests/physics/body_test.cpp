@@ -198,9 +198,12 @@ TEST_F(Bodies, RestingBodiesFollowAStaticFloorMovedOrRemovedByCode) {
     }
     steps(10);
     EXPECT_NEAR(crate->transform().position().y, 1.5f, 0.1f);
+    lift->transform().setLocalScale({1, 3, 1});  // grows 1 m upwards and downwards
+    steps(20);
+    EXPECT_NEAR(crate->transform().position().y, 2.5f, 0.1f);
     lift->setActive(false);
-    steps(25);
-    EXPECT_LT(crate->transform().position().y, 0.5f);
+    steps(40);  // 0.8 s of free fall: more than 3 m
+    EXPECT_LT(crate->transform().position().y, -0.5f);
 }
 
 TEST_F(Bodies, ChildCollidersJoinTheirParentsBody) {

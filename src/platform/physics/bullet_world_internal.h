@@ -71,6 +71,7 @@ struct ColliderRec {
     bool built = false;
     unsigned shapeVersion = 0;
     unsigned poseVersion = 0;  // transform version last written into Bullet
+    glm::vec3 builtScale{1.0f};  // world scale the shape was built at
     // Standalone object: static solids and every trigger.
     std::unique_ptr<btCollisionObject> object;
     std::unique_ptr<ShapeHolder> shape;
@@ -88,6 +89,7 @@ struct BodyRec {
     std::vector<Collider*> children;  // compound child index -> collider (null once removed)
     std::vector<ColliderRec*> triggers;
     unsigned poseVersion = 0;
+    glm::vec3 builtScale{1.0f};
     float appliedMass = -1;
     bool appliedKinematic = false;
     bool appliedGravity = true;

@@ -146,6 +146,7 @@ void PhysicsWorldImpl::dropContacts(const Collider* c) {
 void PhysicsWorldImpl::buildStandalone(ColliderRec& c) {
     destroyStandalone(c);
     c.shapeVersion = c.collider->shapeVersion();
+    c.builtScale = c.collider->transform().lossyScale();
     c.shape = buildShape(*c.collider, c.body != nullptr);
     c.built = true;
     if (!c.shape) return;
@@ -192,6 +193,7 @@ void PhysicsWorldImpl::buildBody(BodyRec& b) {
     b.dirty = false;
     b.triggers.clear();
     b.com = btTransform(btQuaternion::getIdentity(), toBt(rb.centerOfMass));
+    b.builtScale = rb.transform().lossyScale();
     b.compound = std::make_unique<btCompoundShape>(true, 4);
     const btTransform objPose = poseOf(rb.transform());
     const btTransform comInv = b.com.inverse();
@@ -419,6 +421,10 @@ void PhysicsWorld::fixedStep(double dtD) {
     // transform was written is moved there. Pending pushes apply now.
     for (BodyRec* b : w.bodyOrder) {
         Rigidbody& rb = *b->rb;
+        // A body scaled by code gets its shapes rebuilt at the new size.
+        if (rb.transform().version() != b->poseVersion &&
+            rb.transform().lossyScale() != b->builtScale)
+            w.buildBody(*b);
         btRigidBody* body = b->body.get();
         if (rb.useGravity != b->appliedGravity) {
             b->appliedGravity = rb.useGravity;
@@ -468,8 +474,12 @@ void PhysicsWorld::fixedStep(double dtD) {
         const unsigned version = t.version();
         if (version == c->poseVersion) continue;
         c->poseVersion = version;
-        c->object->setWorldTransform(poseOf(t) * c->shape->offset);
-        w.world->updateSingleAabb(c->object.get());
+        if (t.lossyScale() != c->builtScale) {
+            w.buildStandalone(*c);  // scaled by code: rebuilt at the new size and pose
+        } else {
+            c->object->setWorldTransform(poseOf(t) * c->shape->offset);
+            w.world->updateSingleAabb(c->object.get());
+        }
         if (!c->collider->isTrigger) w.wakeAll = true;
     }
     // A static shape moved or went away: resting bodies must notice (a rising floor).
