@@ -65,17 +65,17 @@ void Engine::frame() {
     scheduler_.setNow(time_);
     scheduler_.setFrame(frameCount_);
 
-    input_.beginFrame();                               // 1
+    input_.beginFrame();  // 1
     if (config_.input) config_.input->poll(input_);
-    scenes_->applyPending();                           // 2
-    runStartPhase();                                   // 3
-    runFixedSteps();                                   // 4
-    forEachLive([](Component& c) { c.update(); });     // 5
-    scheduler_.runDue(time_);                          // 6
-    forEachLive([](Component& c) { c.lateUpdate(); }); // 7
-    for (auto& s : systems_) s->render();              // 8
+    scenes_->applyPending();                            // 2
+    runStartPhase();                                    // 3
+    runFixedSteps();                                    // 4
+    forEachLive([](Component& c) { c.update(); });      // 5
+    scheduler_.runDue(time_);                           // 6
+    forEachLive([](Component& c) { c.lateUpdate(); });  // 7
+    for (auto& s : systems_) s->render();               // 8
     audio_->update();
-    endOfFrame();                                      // 9
+    endOfFrame();  // 9
 }
 
 void Engine::runSeconds(double seconds) {
