@@ -49,12 +49,17 @@ TEST_F(StoreTest, ValuesSurviveAnEngineRestart) {
         engine->frame();
         engine->store().deleteKey("gone");
         engine->store().setInt("SCORE", -2147483647 - 1);  // the whole 32-bit range
+        engine->store().setInt("brief", 1);                // set and deleted in one frame
+        engine->store().deleteKey("brief");
+        engine->store().deleteKey("car");  // deleted and set again in one frame
+        engine->store().setInt("car", 3);
         engine->frame();
     }
     auto engine = engineOn(db);
     EXPECT_EQ(engine->store().getInt("SCORE"), -2147483647 - 1);
     EXPECT_EQ(engine->store().getInt("car"), 3);
     EXPECT_FALSE(engine->store().hasKey("gone"));
+    EXPECT_FALSE(engine->store().hasKey("brief"));
     EXPECT_EQ(engine->store().values().size(), 2u);
 }
 

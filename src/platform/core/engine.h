@@ -155,7 +155,7 @@ private:
     void runStartPhase();
     void runFixedSteps();
     template <class F>
-    void forEachLive(F&& hook);
+    void forEachLive(const std::vector<Component*>& list, F&& hook);
     void endOfFrame();
     void removeNow(GameObject* obj);
     void removeComponentNow(Component* c);
@@ -163,6 +163,9 @@ private:
     EngineConfig config_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order; null holes until end of frame
+    // Those whose type overrides the hook, in creation order; holes as above.
+    std::vector<Component*> fixedList_, updateList_, lateList_;
+    bool holes_ = false;  // a removal left null entries to sweep at the end of the frame
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
