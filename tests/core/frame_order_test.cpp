@@ -116,5 +116,25 @@ TEST(FrameOrder, TimeCountsScaledAndUnscaled) {
     EXPECT_EQ(engine->timeScale(), 0.0);
 }
 
+// The frame skips types that keep the default hooks; overrides in a base class, or declared
+// private, must still be called.
+class TicksInBase : public Behaviour {
+public:
+    void update() override { journal().push_back("base.update"); }
+};
+class Derived : public TicksInBase {};
+class PrivateHooks : public Behaviour {
+    void fixedUpdate() override { journal().push_back("private.fixedUpdate"); }
+    void lateUpdate() override { journal().push_back("private.lateUpdate"); }
+};
+
+TEST(FrameOrder, HooksOverriddenInABaseOrPrivatelyAreCalled) {
+    auto engine = makeEngine(0.02);
+    engine->createObject("D")->addComponent<Derived>();
+    engine->createObject("P")->addComponent<PrivateHooks>();
+    engine->frame();
+    EXPECT_EQ(journal(), (Lines{"private.fixedUpdate", "base.update", "private.lateUpdate"}));
+}
+
 }  // namespace
 }  // namespace qv::test
