@@ -184,6 +184,8 @@ TEST_F(SceneTest, BadScenesNameTheFileTheObjectAndTheName) {
         {"bad_override", {"bad_override.json", "'MyCar'", "'body'", "'speed'"}},
         {"bad_active", {"bad_active.json", "'Thing'", "'active'"}},
         {"bad_json", {"bad_json.json", "not valid JSON"}},
+        {"bad_loop", {"bad_loop.json", "'Thing'", "loop"}},
+        {"bad_big", {"bad_big.json", "'Thing'", "'hits'", "a 32-bit integer"}},
     };
     for (const BadSceneCase& k : cases) {
         std::string error;

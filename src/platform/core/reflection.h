@@ -6,6 +6,7 @@
 //   }
 // and one line in its folder's registration function registers it. Names are resolved when a
 // scene loads; a name that does not exist fails the load with where it came from.
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <map>
@@ -101,7 +102,10 @@ template <>
 struct FieldCodec<int> {
     static bool decode(const Json& j, int& v, FieldContext& ctx) {
         if (!j.is_number_integer()) return decodeFailed(ctx, "an integer", j);
-        v = j.get<int>();
+        const auto wide = j.get<long long>();
+        if (wide < INT32_MIN || wide > INT32_MAX || (j.is_number_unsigned() && wide < 0))
+            return decodeFailed(ctx, "a 32-bit integer", j);
+        v = static_cast<int>(wide);
         return true;
     }
 };

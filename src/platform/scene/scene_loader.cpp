@@ -378,6 +378,20 @@ std::unique_ptr<SceneSpec> parseSceneJsonUnguarded(const Json& doc, const std::s
             error = "scene '" + file + "': object '" + o.name + "': duplicate id '" + o.id + "'";
             return nullptr;
         }
+    std::unordered_map<std::string, const ObjectSpec*> byId;
+    for (auto& o : spec->objects) byId[o.id] = &o;
+    for (auto& o : spec->objects) {
+        // A parent chain longer than the scene loops back on itself.
+        const ObjectSpec* p = &o;
+        for (std::size_t steps = 0; p && !p->parentId.empty(); ++steps) {
+            if (steps > spec->objects.size()) {
+                error = "scene '" + file + "': object '" + o.name + "': its parents form a loop";
+                return nullptr;
+            }
+            auto it = byId.find(p->parentId);
+            p = it == byId.end() ? nullptr : it->second;
+        }
+    }
     for (auto& o : spec->objects)
         if (!o.parentId.empty() && !ids.count(o.parentId)) {
             error = "scene '" + file + "': object '" + o.name + "': unknown parent '" + o.parentId +
