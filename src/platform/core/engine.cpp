@@ -50,12 +50,16 @@ Engine::~Engine() {
  *     creation order. A component woken later in the frame starts in the next frame.
  *  4. Fixed steps: scaled time accumulates; for every 0.02 s due (at most a few per frame):
  *     fixedUpdate, the physics step, then trigger reports. None at time scale 0.
- *  5. Update.
- *  6. Timers: due timed invocations and routine waits, by due time, ties in schedule order.
- *  7. Late update.
+ *  5. Update: every started, enabled component of an active object.
+ *  6. Timers: routines waiting for this frame (nextFrame asked in an earlier frame), then due
+ *     timed invocations and routine waits, by due time, ties in schedule order. A wait of s
+ *     begun at scaled time t is due in the first frame whose scaled time reaches t + s.
+ *  7. Late update: as update.
  *  8. Render: systems draw (cameras by depth, then UI) and audio updates.
  *  9. End of frame: objects marked by destroy() are removed; the saved store commits.
  * A marked object gets no further hook; creating or destroying during a phase is safe.
+ * Phases 4, 5 and 7 walk lists of the components whose type overrides that hook (see
+ * detail::hookMask), so components without per-frame work cost the frame nothing.
  */
 void Engine::frame() {
     unscaledDelta_ = config_.clock->tick();
