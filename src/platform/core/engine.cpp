@@ -38,7 +38,11 @@ Engine::~Engine() {
     for (auto& s : systems_) s.reset();
     systems_.clear();
     systemsByType_.clear();
-    if (config_.store) config_.store->flush();
+    // Writes made after the last frame (a handler run by a script, a test) are kept too.
+    if (config_.store) {
+        config_.store->commit();
+        config_.store->flush();
+    }
 }
 
 /*
