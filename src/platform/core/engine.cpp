@@ -180,6 +180,12 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
 
 void Engine::onComponentAdded(Component& c) {
     c.creationOrder_ = nextCreationOrder_++;
+    if (!*c.gameObject_->lifeToken()) {
+        // Added through a stale pointer to a removed object: born dead, freed with the object,
+        // never in a frame list.
+        c.kill();
+        return;
+    }
     c.objectActive_ = c.gameObject_->activeInHierarchy_;
     components_.push_back(&c);
     if (c.hooks_ & detail::kFixedHook) fixedList_.push_back(&c);
