@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -19,14 +20,29 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 }
 
 Engine::~Engine() {
-    // Tear down as a scene unload would, then free everything.
+    // Routines first (their frames may name components), then tell the systems that every
+    // component goes, so none keeps a pointer into freed objects; then the objects, while the
+    // systems their destructors may reach still exist; the systems last.
     removing_ = true;
     scheduler_.clear();
-    for (auto& o : objects_) o->kill();
-    for (auto& s : systems_) s.reset();
+    for (auto& o : objects_) {
+        if (!o || !*o->lifeToken()) continue;
+        for (auto& c : o->components_)
+            for (auto& s : systems_) s->onComponentRemoved(*c);
+    }
+    for (auto& o : objects_)
+        if (o) o->kill();
     objects_.clear();
     zombies_.clear();
-    if (config_.store) config_.store->flush();
+    zombieComponents_.clear();
+    for (auto& s : systems_) s.reset();
+    systems_.clear();
+    systemsByType_.clear();
+    // Writes made after the last frame (a handler run by a script, a test) are kept too.
+    if (config_.store) {
+        config_.store->commit();
+        config_.store->flush();
+    }
 }
 
 /*
@@ -38,12 +54,16 @@ Engine::~Engine() {
  *     creation order. A component woken later in the frame starts in the next frame.
  *  4. Fixed steps: scaled time accumulates; for every 0.02 s due (at most a few per frame):
  *     fixedUpdate, the physics step, then trigger reports. None at time scale 0.
- *  5. Update.
- *  6. Timers: due timed invocations and routine waits, by due time, ties in schedule order.
- *  7. Late update.
+ *  5. Update: every started, enabled component of an active object.
+ *  6. Timers: routines waiting for this frame (nextFrame asked in an earlier frame), then due
+ *     timed invocations and routine waits, by due time, ties in schedule order. A wait of s
+ *     begun at scaled time t is due in the first frame whose scaled time reaches t + s.
+ *  7. Late update: as update.
  *  8. Render: systems draw (cameras by depth, then UI) and audio updates.
  *  9. End of frame: objects marked by destroy() are removed; the saved store commits.
  * A marked object gets no further hook; creating or destroying during a phase is safe.
+ * Phases 4, 5 and 7 walk lists of the components whose type overrides that hook (see
+ * detail::hookMask), so components without per-frame work cost the frame nothing.
  */
 void Engine::frame() {
     unscaledDelta_ = config_.clock->tick();
@@ -52,18 +72,19 @@ void Engine::frame() {
     time_ += deltaTime_;
     ++frameCount_;
     scheduler_.setNow(time_);
+    scheduler_.setFrame(frameCount_);
 
-    input_.beginFrame();                               // 1
+    input_.beginFrame();  // 1
     if (config_.input) config_.input->poll(input_);
-    scenes_->applyPending();                           // 2
-    runStartPhase();                                   // 3
-    runFixedSteps();                                   // 4
-    forEachLive([](Component& c) { c.update(); });     // 5
-    scheduler_.runDue(time_);                          // 6
-    forEachLive([](Component& c) { c.lateUpdate(); }); // 7
-    for (auto& s : systems_) s->render();              // 8
+    scenes_->applyPending();                                       // 2
+    runStartPhase();                                               // 3
+    runFixedSteps();                                               // 4
+    forEachLive(updateList_, [](Component& c) { c.update(); });    // 5
+    scheduler_.runDue(time_);                                      // 6
+    forEachLive(lateList_, [](Component& c) { c.lateUpdate(); });  // 7
+    for (auto& s : systems_) s->render();                          // 8
     audio_->update();
-    endOfFrame();                                      // 9
+    endOfFrame();  // 9
 }
 
 void Engine::runSeconds(double seconds) {
@@ -72,13 +93,14 @@ void Engine::runSeconds(double seconds) {
 }
 
 template <class F>
-void Engine::forEachLive(F&& hook) {
+void Engine::forEachLive(const std::vector<Component*>& list, F&& hook) {
     // Index loop: components added during the phase are appended and seen when eligible.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c || !c->started_ || !c->enabled_ || c->markedForDestroy_ ||
-            !c->gameObject_->activeInHierarchy_)
-            continue;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        assert(c->objectActive_ == c->gameObject_->activeInHierarchy_ &&
+               "Component::objectActive_ out of step with its object");
+        if (!c->started_ || !c->enabled_ || c->markedForDestroy_ || !c->objectActive_) continue;
         hook(*c);
     }
 }
@@ -87,6 +109,10 @@ void Engine::runStartPhase() {
     if (pendingStart_.empty()) return;
     std::vector<Component*> batch;
     batch.swap(pendingStart_);
+    // Woken order can differ from creation order (an inactive object activated later).
+    std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+        return (a ? a->creationOrder_ : 0) < (b ? b->creationOrder_ : 0);
+    });
     for (std::size_t i = 0; i < batch.size(); ++i) {
         Component* c = batch[i];
         if (!c) continue;
@@ -112,7 +138,7 @@ void Engine::runFixedSteps() {
         accumulator_ -= dt;
         ++fixedStepsThisFrame_;
         ++fixedStepCount_;
-        forEachLive([](Component& c) { c.fixedUpdate(); });
+        forEachLive(fixedList_, [](Component& c) { c.fixedUpdate(); });
         for (auto& s : systems_) s->fixedStep(dt);
     }
 }
@@ -128,11 +154,12 @@ void Engine::endOfFrame() {
         objs.swap(destroyQueue_);
         for (GameObject* o : objs) removeNow(o);
     }
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
-                      components_.end());
-    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr),
-                        pendingStart_.end());
-    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    if (holes_) {
+        holes_ = false;
+        for (auto* list : {&components_, &pendingStart_, &fixedList_, &updateList_, &lateList_})
+            std::erase(*list, nullptr);
+        std::erase(objects_, nullptr);
+    }
     zombies_.clear();
     zombieComponents_.clear();
     config_.store->commit();
@@ -153,9 +180,19 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
 
 void Engine::onComponentAdded(Component& c) {
     c.creationOrder_ = nextCreationOrder_++;
+    if (!*c.gameObject_->lifeToken()) {
+        // Added through a stale pointer to a removed object: born dead, freed with the object,
+        // never in a frame list.
+        c.kill();
+        return;
+    }
+    c.objectActive_ = c.gameObject_->activeInHierarchy_;
     components_.push_back(&c);
+    if (c.hooks_ & detail::kFixedHook) fixedList_.push_back(&c);
+    if (c.hooks_ & detail::kUpdateHook) updateList_.push_back(&c);
+    if (c.hooks_ & detail::kLateHook) lateList_.push_back(&c);
     GameObject& o = *c.gameObject_;
-    if (o.activeInHierarchy_ && !building_) {
+    if (o.activeInHierarchy_ && !building_ && !o.markedForDestroy_) {
         c.awoken_ = true;
         c.awake();
         pendingStart_.push_back(&c);
@@ -167,6 +204,7 @@ void Engine::onComponentAdded(Component& c) {
 }
 
 void Engine::onActivated(GameObject& o) {
+    for (auto& c : o.components_) c->objectActive_ = true;
     for (auto& s : systems_) s->onActiveChanged(o, true);
     // Components may be added by these hooks; the index loop sees them (they wake themselves).
     const std::size_t n = o.components_.size();
@@ -186,6 +224,7 @@ void Engine::onActivated(GameObject& o) {
 }
 
 void Engine::onDeactivated(GameObject& o) {
+    for (auto& c : o.components_) c->objectActive_ = false;
     for (auto& s : systems_) s->onActiveChanged(o, false);
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component* c = o.components_[i].get();
@@ -204,6 +243,7 @@ void Engine::wakeBuilt(const std::vector<GameObject*>& inFileOrder) {
         bool active = o->activeSelf_;
         for (; p && active; p = p->parent()) active = p->gameObject().activeSelf_;
         o->activeInHierarchy_ = active;
+        for (auto& c : o->components_) c->objectActive_ = active;
     }
     for (GameObject* o : inFileOrder) {
         if (o->alive() && o->activeInHierarchy_) {
@@ -226,10 +266,11 @@ void Engine::destroy(GameObject* obj) {
     collectSubtree(obj, all);
     for (GameObject* o : all) {
         o->markedForDestroy_ = true;
-        for (auto& c : o->components_) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
             c->markedForDestroy_ = true;
-            scheduler_.stopAllOf(c.get());
-            scheduler_.cancelInvokes(c.get());
+            scheduler_.stopAllOf(c);
+            scheduler_.cancelInvokes(c);
         }
     }
     destroyQueue_.push_back(obj);
@@ -252,10 +293,14 @@ void Engine::destroyImmediate(GameObject* obj) {
 }
 
 void Engine::removeComponentNow(Component* c) {
+    // Gone already with its object (destroyImmediate or a scene unload after destroy(c)).
+    if (!*c->lifeToken() || c->gameObject_->removing_) return;
     GameObject* o = c->gameObject_;
-    auto it = std::find_if(o->components_.begin(), o->components_.end(),
-                           [c](auto& p) { return p.get() == c; });
-    if (it == o->components_.end()) return;
+    auto owned = [o, c] {
+        return std::find_if(o->components_.begin(), o->components_.end(),
+                            [c](auto& p) { return p.get() == c; });
+    };
+    if (owned() == o->components_.end()) return;
     if (c->enableHooked_) {
         c->enableHooked_ = false;
         c->onDisable();
@@ -264,24 +309,38 @@ void Engine::removeComponentNow(Component* c) {
     scheduler_.stopAllOf(c);
     scheduler_.cancelInvokes(c);
     for (auto& s : systems_) s->onComponentRemoved(*c);
-    std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
-    std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+    for (auto* list : {&components_, &pendingStart_, &fixedList_, &updateList_, &lateList_})
+        std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
+    holes_ = true;
     c->kill();
+    // The hooks may have added components to the object: look the slot up again.
+    auto it = owned();
     zombieComponents_.push_back(std::move(*it));
-    o->components_.erase(std::find(o->components_.begin(), o->components_.end(), nullptr));
+    o->components_.erase(it);
 }
 
+/*
+ * Removes an object and its subtree now: onDisable for every enabled component, then
+ * onDestroy, then the handles read empty. The hooks run game code that may destroy, create or
+ * reparent objects, even the ones being removed: objects already on their way out are skipped,
+ * and children created under a dying object go with it. Memory is freed at the end of the frame,
+ * so a hook that destroyed its own object may still return through it.
+ */
 void Engine::removeNow(GameObject* obj) {
-    if (!*obj->lifeToken()) return;  // already removed with its parent
-    // Children first go with their parent; collect the subtree from the top down.
+    if (!*obj->lifeToken() || obj->removing_) return;
     std::vector<GameObject*> all;
     collectSubtree(obj, all);
+    std::erase_if(all, [](GameObject* o) { return !*o->lifeToken() || o->removing_; });
     for (GameObject* o : all) {
+        o->removing_ = true;
         o->markedForDestroy_ = true;
+    }
+    for (GameObject* o : all) {
         for (auto& s : systems_) s->onActiveChanged(*o, false);
-        for (auto& c : o->components_) {
-            scheduler_.stopAllOf(c.get());
-            scheduler_.cancelInvokes(c.get());
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            scheduler_.stopAllOf(c);
+            scheduler_.cancelInvokes(c);
             if (c->enableHooked_) {
                 c->enableHooked_ = false;
                 c->onDisable();
@@ -289,24 +348,36 @@ void Engine::removeNow(GameObject* obj) {
         }
     }
     for (GameObject* o : all) {
-        for (auto& c : o->components_) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!*c->lifeToken()) continue;
             if (c->awoken_) c->onDestroy();
+            // onDestroy may start routines or invocations on the dying component.
+            scheduler_.stopAllOf(c);
+            scheduler_.cancelInvokes(c);
             for (auto& s : systems_) s->onComponentRemoved(*c);
-            std::replace(components_.begin(), components_.end(), c.get(),
-                         static_cast<Component*>(nullptr));
-            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(),
-                         static_cast<Component*>(nullptr));
             c->kill();
         }
+    }
+    for (GameObject* o : all) {
+        o->activeInHierarchy_ = false;
+        for (auto& c : o->components_) c->objectActive_ = false;
         o->kill();
     }
-    // Detach the subtree's root from its parent; the subtree goes as one.
-    obj->transform_.setParent(nullptr, false);
+    // Objects that the hooks parented under a dying one go with it.
     for (GameObject* o : all) {
-        auto it = std::find_if(objects_.begin(), objects_.end(),
-                               [o](auto& p) { return p.get() == o; });
-        if (it != objects_.end()) zombies_.push_back(std::move(*it));  // leaves a null hole
+        const auto children = o->transform_.children();
+        for (Transform* t : children)
+            if (*t->gameObject().lifeToken()) removeNow(&t->gameObject());
     }
+    obj->transform_.setParent(nullptr, false);
+    // One pass each: a scene unload removes many objects.
+    for (auto* list : {&components_, &pendingStart_, &fixedList_, &updateList_, &lateList_})
+        for (auto& c : *list)
+            if (c && !*c->lifeToken()) c = nullptr;
+    holes_ = true;
+    for (auto& o : objects_)
+        if (o && !*o->lifeToken()) zombies_.push_back(std::move(o));  // leaves a null hole
 }
 
 void Engine::keepAcrossLoads(GameObject* obj) {
@@ -325,7 +396,7 @@ void Engine::unloadScene(int sceneId) {
         if (o && *o->lifeToken() && o->sceneId_ == sceneId && !o->transform_.parent())
             roots.push_back(o.get());
     for (GameObject* r : roots) removeNow(r);
-    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    std::erase(objects_, nullptr);
 }
 
 GameObject* Engine::findWithTag(const std::string& tag) const {

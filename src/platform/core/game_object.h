@@ -41,6 +41,7 @@ public:
     T* addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        static_cast<Component*>(raw)->hooks_ = detail::hookMask<T>();
         attach(std::move(c), typeid(T));
         return raw;
     }
@@ -94,6 +95,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool everActive_ = false;
+    bool removing_ = false;  // Engine::removeNow is tearing it down (hooks may re-enter)
     int sceneId_ = 1;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

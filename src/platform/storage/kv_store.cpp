@@ -18,25 +18,30 @@ std::int32_t KeyValueStore::getInt(const std::string& key, std::int32_t fallback
 void KeyValueStore::setInt(const std::string& key, std::int32_t value) {
     auto [it, inserted] = values_.try_emplace(key, value);
     if (!inserted) {
-        if (it->second == value) return;
+        if (it->second == value) return;  // unchanged: no write at all
         it->second = value;
+    } else if (!erased_.empty()) {
+        erased_.erase(key);
     }
-    dirty_.insert(key);
+    dirty_.insert(&*it);
 }
 
 void KeyValueStore::deleteKey(const std::string& key) {
-    if (values_.erase(key)) dirty_.insert(key);
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    dirty_.erase(&*it);
+    values_.erase(it);
+    erased_.insert(key);
 }
 
 void KeyValueStore::commit() {
-    if (dirty_.empty()) return;
+    if (dirty_.empty() && erased_.empty()) return;
     std::vector<Change> changes;
-    changes.reserve(dirty_.size());
-    for (const auto& k : dirty_) {
-        auto it = values_.find(k);
-        changes.push_back({k, it == values_.end() ? 0 : it->second, it == values_.end()});
-    }
+    changes.reserve(dirty_.size() + erased_.size());
+    for (const auto* entry : dirty_) changes.push_back({entry->first, entry->second, false});
+    for (const auto& key : erased_) changes.push_back({key, 0, true});
     dirty_.clear();
+    erased_.clear();
     write(std::move(changes));
 }
 
@@ -45,6 +50,7 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
 }
 
 SqliteStore::~SqliteStore() {
+    commit();  // what changed since the last frame; the writer drains it before it stops
     if (writer_.joinable()) {
         {
             std::lock_guard lock(mutex_);
@@ -86,8 +92,9 @@ bool SqliteStore::tryOpen(std::string& error) {
         error = sqlite3_errmsg(db_);
         return false;
     }
-    bool healthy = sqlite3_step(check) == SQLITE_ROW &&
-                   std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    bool healthy =
+        sqlite3_step(check) == SQLITE_ROW &&
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
     sqlite3_finalize(check);
     if (!healthy) {
         error = "integrity check failed";
@@ -129,17 +136,35 @@ bool SqliteStore::open() {
     if (tryOpen(error)) return true;
     closeDb();
     values_.clear();
+    if (!std::filesystem::exists(path_, ec)) {
+        // Nothing to move aside: the folder itself is the trouble.
+        log::errorf("saved data '{}' cannot be created ({}); progress will not be kept", path_,
+                    error);
+        return false;
+    }
     // Move the damaged file (and its journal) aside, keeping it for whoever wants to look.
     char stamp[32];
     const std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string aside = path_ + ".damaged-" + stamp;
     for (int n = 2; std::filesystem::exists(aside, ec); ++n)
         aside = path_ + ".damaged-" + stamp + "-" + std::to_string(n);
     std::filesystem::rename(path_, aside, ec);
-    for (const char* suffix : {"-wal", "-shm"})
-        if (std::filesystem::exists(path_ + suffix))
-            std::filesystem::rename(path_ + suffix, aside + suffix, ec);
+    if (ec) {
+        // Never delete it, and never write over it either.
+        log::errorf(
+            "saved data '{}' could not be read ({}) nor moved aside ({}); progress will "
+            "not be kept",
+            path_, error, ec.message());
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code sec;
+        if (std::filesystem::exists(path_ + suffix, sec))
+            std::filesystem::rename(path_ + suffix, aside + suffix, sec);
+    }
     movedAside_ = aside;
     log::errorf("saved data '{}' could not be read ({}); moved it to '{}' and starting afresh",
                 path_, error, aside);
