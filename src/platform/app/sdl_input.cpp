@@ -31,23 +31,22 @@ glm::vec3 landscapeAcceleration(const glm::vec3& d, int orientation) {
     }
 }
 
-// Prefers the device's own accelerometer; a controller's when the device has none.
+// Prefers the device's own accelerometer; a controller's when the device has none. Keeps its
+// own copy of the readings, so it stays safe to read after the input source is replaced.
 class SdlInput::Tilt : public TiltSource {
 public:
-    explicit Tilt(const SdlInput& in) : in_(in) {}
     std::optional<glm::vec3> acceleration() const override {
-        if (in_.deviceReading_)
-            return landscapeAcceleration(*in_.deviceReading_, SDL_GetDisplayOrientation(0));
-        for (auto& [id, c] : in_.controllers_)
-            if (c.accel) return c.accel;  // held in front of the player: already our axes
-        return std::nullopt;
+        if (device) return landscapeAcceleration(*device, SDL_GetDisplayOrientation(0));
+        return controller;  // held in front of the player: already in our axes
     }
-
-private:
-    const SdlInput& in_;
+    std::optional<glm::vec3> device, controller;
 };
 
-SdlInput::SdlInput() : tilt_(std::make_shared<Tilt>(*this)) {}
+SdlInput::SdlInput() : tilt_(std::make_shared<Tilt>()) {}
+
+std::shared_ptr<TiltSource> SdlInput::tiltSource() const {
+    return tilt_;
+}
 
 SdlInput::~SdlInput() {
     for (auto& [id, c] : controllers_)
@@ -77,11 +76,21 @@ void SdlInput::openSensors() {
         }
 }
 
+void SdlInput::refreshControllerTilt() {
+    tilt_->controller.reset();
+    for (auto& [id, c] : controllers_)
+        if (c.accel) {
+            tilt_->controller = c.accel;
+            return;
+        }
+}
+
 void SdlInput::removeController(std::int32_t instance) {
     auto it = controllers_.find(instance);
     if (it == controllers_.end()) return;
     if (it->second.handle) SDL_GameControllerClose(it->second.handle);
     controllers_.erase(it);
+    refreshControllerTilt();
 }
 
 namespace {
@@ -198,7 +207,7 @@ bool SdlInput::handleEvent(const SDL_Event& e) {
         }
         case SDL_SENSORUPDATE:
             if (deviceAccel_ && e.sensor.which == SDL_SensorGetInstanceID(deviceAccel_))
-                deviceReading_ = glm::vec3(e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]);
+                tilt_->device = glm::vec3(e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]);
             return true;
         default:
             return false;

@@ -51,7 +51,7 @@ public:
     void poll(Input& in) override;
 
     // Tilt from the device accelerometer, else from a controller's motion sensor.
-    std::shared_ptr<TiltSource> tiltSource() const { return tilt_; }
+    std::shared_ptr<TiltSource> tiltSource() const;
     int controllerCount() const { return static_cast<int>(controllers_.size()); }
 
     float stickDeadZone = 0.15f;
@@ -72,6 +72,7 @@ private:
     class Tilt;
     glm::vec2 toPixels(glm::vec2 points) const;
     void removeController(std::int32_t instance);
+    void refreshControllerTilt();
 
     std::set<std::string> keysDown_;             // the keyboard's held keys
     std::set<std::string> pressedThenReleased_;  // down and up between two polls
@@ -82,10 +83,9 @@ private:
     int nextFingerId_ = 0;
     std::map<std::int32_t, Controller> controllers_;  // by joystick instance id
     _SDL_Sensor* deviceAccel_ = nullptr;
-    std::optional<glm::vec3> deviceReading_;
     glm::vec2 pixelsPerPoint_{1};
     glm::vec2 windowPoints_{1280, 720};
-    std::shared_ptr<TiltSource> tilt_;
+    std::shared_ptr<Tilt> tilt_;
 };
 
 class Engine;
