@@ -2,6 +2,8 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/reflection.h"
+#include "platform/physics/physics_world.h"
+#include "platform/vehicle/vehicle_input.h"
 #include "platform/ui/register_ui.h"
 
 namespace qv {
@@ -9,6 +11,8 @@ namespace qv {
 void registerPlatformTypes() {
     registerType<AudioListener>("AudioListener");
     registerType<AudioSource>("AudioSource");
+    registerPhysicsTypes();
+    registerVehicleTypes();
     registerUiTypes();
 }
 
