@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "app/runner.h"
+#include "app/ui_install.h"
 #include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -58,6 +59,7 @@ int runGame(const Options& opt, const char* argv0) {
     installAudio(engine, opt.headless || opt.offscreen);
     installPhysics(engine);
     if (opt.autodrive) installAutodrive(engine);
+    installUi(engine);
     (void)headless;
     engine.scenes().setSimulatedLoadTime(opt.loadDelay);
 

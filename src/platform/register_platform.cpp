@@ -4,6 +4,7 @@
 #include "platform/core/reflection.h"
 #include "platform/physics/physics_world.h"
 #include "platform/vehicle/vehicle_input.h"
+#include "platform/ui/register_ui.h"
 
 namespace qv {
 
@@ -11,6 +12,7 @@ void registerPlatformTypes() {
     registerAudioTypes();
     registerPhysicsTypes();
     registerVehicleTypes();
+    registerUiTypes();
 }
 
 }  // namespace qv
