@@ -7,9 +7,11 @@
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/kv_store.h"
+#include "platform/vehicle/autodrive.h"
 #include "register_all.h"
 
 namespace qv {
@@ -55,6 +57,8 @@ int runGame(const Options& opt, const char* argv0) {
     cfg.input = display->makeInput();
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
+    installPhysics(engine);
+    if (opt.autodrive) installAutodrive(engine);
     display->attach(engine);
     runnerHooks().screenshot = [](Engine& e, const std::string& file, std::string& err) {
         return captureScreenshot(e, file, err);
