@@ -3,6 +3,7 @@
 
 #include "app/bench_render.h"
 #include "app/runner.h"
+#include "app/ui_install.h"
 #include "platform/app/display.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -59,6 +60,7 @@ int runGame(const Options& opt, const char* argv0) {
     Engine engine(std::move(cfg));
     installPhysics(engine);
     if (opt.autodrive) installAutodrive(engine);
+    installUi(engine);
     display->attach(engine);
     runnerHooks().screenshot = [](Engine& e, const std::string& file, std::string& err) {
         return captureScreenshot(e, file, err);

@@ -5,6 +5,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/register_render.h"
 #include "platform/vehicle/vehicle_input.h"
+#include "platform/ui/register_ui.h"
 
 namespace qv {
 
@@ -14,6 +15,7 @@ void registerPlatformTypes() {
     registerPhysicsTypes();
     registerVehicleTypes();
     registerRenderTypes();
+    registerUiTypes();
 }
 
 }  // namespace qv
