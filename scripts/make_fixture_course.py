@@ -7,7 +7,7 @@ import os
 
 N = 129          # heightmap samples per side
 SIZE = 400.0     # metres
-ORIGIN = (-200.0, 0.0, -100.0)
+ORIGIN = (-175.0, 0.0, -100.0)  # patch borders at x = -25 and 25: the road patch is flat
 
 
 def height(x, z):
@@ -16,7 +16,7 @@ def height(x, z):
     h = (6.0 * math.sin(wx * 0.021) * math.cos(wz * 0.017)
          + 3.0 * math.sin(wx * 0.053 + 1.3) * math.sin(wz * 0.041)
          + 14.0 * max(0.0, math.sin(wz * 0.006 + 0.4)) * min(1.0, abs(wx) / 150.0))
-    corridor = min(1.0, max(0.0, (abs(wx) - 14.0) / 30.0))
+    corridor = min(1.0, max(0.0, (abs(wx) - 26.0) / 30.0))
     return round(h * corridor, 2)
 
 
