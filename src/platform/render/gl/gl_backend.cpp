@@ -346,12 +346,10 @@ struct GlRenderBackend::Impl : UiPainter {
         glUniform3fv(sky.loc("uCloudColor"), 1, glm::value_ptr(glm::vec3(s.cloudColor)));
         glUniform1f(sky.loc("uTime"), time);
         glDepthMask(GL_FALSE);
-        glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glEnable(GL_CULL_FACE);
-        glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         stats->drawCalls++;
     }
@@ -457,6 +455,7 @@ struct GlRenderBackend::Impl : UiPainter {
         struct V {
             glm::vec3 p;
             glm::vec4 c;
+            glm::vec2 corner;  // -1..1 across the quad, for the soft round shape
         };
         std::vector<V> verts;
         const glm::vec3 right = cam.transform().right(), up = cam.transform().up();
@@ -469,7 +468,13 @@ struct GlRenderBackend::Impl : UiPainter {
                                 b = p.position + (right - up) * h;
                 const glm::vec3 d = p.position + (right + up) * h,
                                 e = p.position + (-right + up) * h;
-                for (const glm::vec3& q : {a, b, d, a, d, e}) verts.push_back({q, c});
+                const glm::vec2 ca(-1, -1), cb(1, -1), cd(1, 1), ce(-1, 1);
+                verts.push_back({a, c, ca});
+                verts.push_back({b, c, cb});
+                verts.push_back({d, c, cd});
+                verts.push_back({a, c, ca});
+                verts.push_back({d, c, cd});
+                verts.push_back({e, c, ce});
             }
         }
         if (verts.empty()) return;
@@ -478,7 +483,7 @@ struct GlRenderBackend::Impl : UiPainter {
         glUniform3fv(particle.loc("uCamPos"), 1, glm::value_ptr(camPos));
         glUniform4fv(particle.loc("uFog"), 1, glm::value_ptr(l.fog));
         upload(particles, verts.data(), verts.size() * sizeof(V), GLsizei(verts.size()),
-               {{3, 0}, {4, 0}}, sizeof(V));
+               {{3, 0}, {4, 0}, {2, 0}}, sizeof(V));
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -506,10 +511,7 @@ struct GlRenderBackend::Impl : UiPainter {
                              1);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 break;
-            case CameraClear::Sky:
-                glClear(GL_DEPTH_BUFFER_BIT);
-                drawSky(viewProj, l, float(engine.time()));
-                break;
+            case CameraClear::Sky: glClear(GL_DEPTH_BUFFER_BIT); break;
             case CameraClear::Depth:
                 glClear(GL_DEPTH_BUFFER_BIT);
                 break;
@@ -520,6 +522,9 @@ struct GlRenderBackend::Impl : UiPainter {
         const Frustum frustum(viewProj);
         drawMeshes(engine, viewProj, frustum, l, camPos);
         drawTerrains(engine, cam, px, viewProj, frustum, l, camPos);
+        // The sky goes after the opaque scene, at the far plane behind the depth test, so only
+        // the pixels that still show sky run its shader (a large saving in software rendering).
+        if (cam.clearFlags == CameraClear::Sky) drawSky(viewProj, l, float(engine.time()));
         drawParticles(engine, cam, viewProj, l, camPos);
         glDisable(GL_SCISSOR_TEST);
         stats->cameras++;
