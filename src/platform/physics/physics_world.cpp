@@ -520,12 +520,13 @@ void PhysicsWorld::fixedStep(double dtD) {
     std::vector<PhysicsWorldImpl::Pair> now;
     btDispatcher* d = w.world->getDispatcher();
     const int n = d->getNumManifolds();
+    // Bodies carry their BodyRec (the compound's child index names the part); standalone
+    // objects their ColliderRec.
     auto resolve = [](const btCollisionObject* o, int childIndex) -> Collider* {
         void* up = o->getUserPointer();
         if (!up) return nullptr;
-        if (const btRigidBody* rbody = btRigidBody::upcast(o)) {
+        if (btRigidBody::upcast(o)) {
             auto* b = static_cast<BodyRec*>(up);
-            (void)rbody;
             if (b->children.empty()) return nullptr;
             if (childIndex < 0 || childIndex >= int(b->children.size())) childIndex = 0;
             return b->children[childIndex];
