@@ -5,6 +5,7 @@
 #include "app/runner.h"
 #include "app/ui_install.h"
 #include "platform/app/display.h"
+#include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -58,6 +59,7 @@ int runGame(const Options& opt, const char* argv0) {
     cfg.input = display->makeInput();
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
+    installAudio(engine, display->mode() != DisplayMode::Window);  // real sound with a window
     installPhysics(engine);
     if (opt.autodrive) installAutodrive(engine);
     installUi(engine);
