@@ -1,7 +1,9 @@
 // End-to-end: the real binary rendering offscreen, its fallback without a display, and the
 // render benchmark mode.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -95,6 +97,40 @@ TEST_F(BinaryRender, BenchmarkModePrintsFramesPerSecondAndTriangles) {
     EXPECT_NE(r.out.find("1280x720"), std::string::npos) << r.out;
     const Outcome headless = run("", "--bench-render fixture_course --frames 20 --headless");
     EXPECT_EQ(headless.status, 2) << "a benchmark without a renderer is refused";
+}
+
+// The desktop path: a window on a virtual X server (Xvfb), drawn through GLX. Skips only when
+// Xvfb is not installed.
+TEST_F(BinaryRender, WindowedRunDrawsAndRemembersTheWindowSize) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    const int display = 200 + int(getpid() % 500);
+    const pid_t x = fork();
+    ASSERT_GE(x, 0);
+    if (x == 0) {
+        const std::string d = ":" + std::to_string(display);
+        execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    for (int i = 0; i < 100 && !fs::exists(socket); ++i) usleep(50000);
+    const std::string s = script(
+        "{\"step\": \"frames\", \"count\": 5}\n"
+        "{\"step\": \"screenshot\", \"file\": \"window.png\"}\n");
+    const Outcome r = run("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:" +
+                              std::to_string(display),
+                          "--scene fixture_course --script '" + s + "'");
+    kill(x, SIGTERM);
+    waitpid(x, nullptr, 0);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read(dir / "data/quorvane.log").find("running headless"), std::string::npos)
+        << read(dir / "data/quorvane.log");
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngSize(dir / "data/screenshots/window.png", w, h));
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    const auto settings = nlohmann::json::parse(read(dir / "data/window.json"));
+    EXPECT_EQ(settings["width"], 1280);
 }
 
 }  // namespace
