@@ -60,3 +60,24 @@ TEST(DisplayTest, HeadlessWhenAskedUsesTheFixedStepAndScriptedInput) {
 
 }  // namespace
 }  // namespace qv
+
+#include "platform/app/screen.h"
+#include "platform/core/engine.h"
+#include "platform/storage/kv_store.h"
+#include "register_all.h"
+
+namespace qv {
+namespace {
+
+TEST(ScreenTest, NeverSleepByDefaultSettableHeadlessAndFreshPerRun) {
+    registerAllTypes();
+    auto engine = std::make_unique<Engine>();
+    EXPECT_TRUE(Screen::neverSleep());
+    Screen::setNeverSleep(false);
+    EXPECT_FALSE(Screen::neverSleep());
+    engine = std::make_unique<Engine>();
+    EXPECT_TRUE(Screen::neverSleep()) << "a new run keeps the screen awake again";
+}
+
+}  // namespace
+}  // namespace qv

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/app/screen.h"
 #include "platform/core/log.h"
 
 namespace qv {
@@ -69,8 +70,8 @@ std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::stri
     SDL_GL_MakeCurrent(impl->window, impl->context);
     if (SDL_GL_SetSwapInterval(s.vsync ? 1 : 0) != 0 && s.vsync)
         log::info("vsync is not available; frames are not capped");
-    // The game never lets the screen sleep while it runs.
-    SDL_DisableScreenSaver();
+    // The game keeps the screen awake while it runs (Screen::setNeverSleep can allow sleep).
+    Screen::apply();
     auto w = std::shared_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
     w->settings_ = s;
     w->dataDir_ = dataDir;
