@@ -1,11 +1,12 @@
 // The window's remembered settings and the choice of display when none can be opened.
+#include "platform/app/window_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/app/display.h"
-#include "platform/app/window_settings.h"
 
 namespace qv {
 namespace {

@@ -32,8 +32,8 @@ protected:
         const std::string outFile = (dir / "stdout.txt").string();
         const std::string errFile = (dir / "stderr.txt").string();
         const std::string cmd = env + " " + std::string(QV_BINARY) + " --data-dir '" +
-                                (dir / "data").string() + "' " + args + " >'" + outFile +
-                                "' 2>'" + errFile + "'";
+                                (dir / "data").string() + "' " + args + " >'" + outFile + "' 2>'" +
+                                errFile + "'";
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(outFile), read(errFile)};
     }
@@ -102,7 +102,8 @@ TEST_F(BinaryRender, BenchmarkModePrintsFramesPerSecondAndTriangles) {
 // The desktop path: a window on a virtual X server (Xvfb), drawn through GLX. Skips only when
 // Xvfb is not installed.
 TEST_F(BinaryRender, WindowedRunDrawsAndRemembersTheWindowSize) {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
     const int display = 200 + int(getpid() % 500);
     const pid_t x = fork();
     ASSERT_GE(x, 0);
@@ -117,9 +118,9 @@ TEST_F(BinaryRender, WindowedRunDrawsAndRemembersTheWindowSize) {
     const std::string s = script(
         "{\"step\": \"frames\", \"count\": 5}\n"
         "{\"step\": \"screenshot\", \"file\": \"window.png\"}\n");
-    const Outcome r = run("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:" +
-                              std::to_string(display),
-                          "--scene fixture_course --script '" + s + "'");
+    const Outcome r =
+        run("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(display),
+            "--scene fixture_course --script '" + s + "'");
     kill(x, SIGTERM);
     waitpid(x, nullptr, 0);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -135,9 +135,9 @@ TEST(RenderAssets, SkiesAndMaterialsLoadAndBadNamesAreRefused) {
 TEST(RenderAssets, TheFiveTerrainTextureSetsLoadInOrder) {
     registerAllTypes();
     Assets::setRoot(QV_SOURCE_ASSETS);
-    for (const char* set : {"GrassTextureForTerrain", "CityTextureForTerrain",
-                            "mountaintextureforTerrain", "DessertTextureForTerrain",
-                            "SnowTextureForTerrain"}) {
+    for (const char* set :
+         {"GrassTextureForTerrain", "CityTextureForTerrain", "mountaintextureforTerrain",
+          "DessertTextureForTerrain", "SnowTextureForTerrain"}) {
         std::string err;
         auto s = Assets::load<TextureSet>(set, err);
         ASSERT_TRUE(s) << set << ": " << err;

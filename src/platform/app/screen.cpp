@@ -21,6 +21,8 @@ void Screen::apply() {
         SDL_EnableScreenSaver();
 }
 
-void Screen::registerSlots() { StaticSlots::add(neverSleep_, true); }
+void Screen::registerSlots() {
+    StaticSlots::add(neverSleep_, true);
+}
 
 }  // namespace qv

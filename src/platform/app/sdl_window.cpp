@@ -1,11 +1,10 @@
 #include "platform/app/sdl_window.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "platform/app/screen.h"
 #include "platform/core/log.h"
@@ -78,7 +77,9 @@ std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::stri
     return w;
 }
 
-void SdlWindow::makeCurrent() { SDL_GL_MakeCurrent(impl_->window, impl_->context); }
+void SdlWindow::makeCurrent() {
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+}
 
 glm::ivec2 SdlWindow::drawableSize() const {
     int w = 0, h = 0;
@@ -86,7 +87,9 @@ glm::ivec2 SdlWindow::drawableSize() const {
     return {std::max(1, w), std::max(1, h)};
 }
 
-void SdlWindow::swap() { SDL_GL_SwapWindow(impl_->window); }
+void SdlWindow::swap() {
+    SDL_GL_SwapWindow(impl_->window);
+}
 
 std::string SdlWindow::describe() const {
     return fmt::format("SDL window ({})", SDL_GetCurrentVideoDriver());
@@ -94,7 +97,8 @@ std::string SdlWindow::describe() const {
 
 void SdlWindow::toggleFullscreen() {
     settings_.fullscreen = !settings_.fullscreen;
-    SDL_SetWindowFullscreen(impl_->window, settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_SetWindowFullscreen(impl_->window,
+                            settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void SdlWindow::pump(SdlInput& input) {

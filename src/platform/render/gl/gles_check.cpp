@@ -2,7 +2,6 @@
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
-
 #include <fmt/format.h>
 
 #include "platform/render/gl/shaders.h"
@@ -51,8 +50,8 @@ bool compileAndLink(const char* vs, const char* fs, const char* what, std::strin
 bool compileShadersAsGles(std::string& error, bool& skipped) {
     skipped = true;
     if (!epoxy_has_egl()) return error = "no EGL", false;
-    EGLDisplay d = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                            nullptr);
+    EGLDisplay d =
+        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor))
         return error = "no surfaceless EGL display", false;
