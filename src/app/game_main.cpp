@@ -77,7 +77,7 @@ int runGame(const Options& opt, const char* argv0) {
     cfg.input = display->makeInput();
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
-    installAudio(engine, opt.headless || opt.offscreen);
+    installAudio(engine, display->mode() != DisplayMode::Window);  // real sound with a window
     installPhysics(engine);
     if (opt.autodrive) installAutodrive(engine);
     installUi(engine);
