@@ -1,5 +1,7 @@
 #include "register_all.h"
 
+#include "game_data/register_game_data.h"
+#include "level/register_level.h"
 #include "platform/register_platform.h"
 
 namespace qv {
@@ -10,6 +12,8 @@ void registerAllTypes() {
     done = true;
     // Base types first: derived types copy their fields.
     registerPlatformTypes();
+    registerGameDataTypes();
+    registerLevelTypes();
 }
 
 }  // namespace qv

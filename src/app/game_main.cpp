@@ -1,14 +1,22 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/bench_render.h"
 #include "app/runner.h"
 #include "app/ui_install.h"
+#include "game_data/loadingscript.h"
+#include "game_data/saved_data.h"
+#include "platform/app/display.h"
 #include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/screenshot.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/analytics_client.h"
+#include "platform/services/url_opener.h"
+#include "platform/services/video_ad_client.h"
 #include "platform/storage/kv_store.h"
 #include "platform/vehicle/autodrive.h"
 #include "register_all.h"
@@ -31,6 +39,19 @@ struct LogSetup {
     }
 };
 
+void provideServices(Engine& engine, const Options& opt, const std::string& dataDir) {
+    engine.provide<AnalyticsClient>(
+        std::make_shared<JsonLinesAnalyticsClient>(dataDir + "/analytics.jsonl"));
+    VideoAdResult adResult = VideoAdResult::Finished;
+    if (!opt.videoAdResult.empty()) parseVideoAdResult(opt.videoAdResult, adResult);
+    engine.provide<VideoAdClient>(std::make_shared<DesktopVideoAdClient>(adResult));
+    // A headless run never starts a browser; it only records what it would open.
+    if (opt.headless)
+        engine.provide<UrlOpener>(std::make_shared<RecordingUrlOpener>());
+    else
+        engine.provide<UrlOpener>(std::make_shared<DesktopUrlOpener>());
+}
+
 }  // namespace
 
 int runGame(const Options& opt, const char* argv0) {
@@ -47,32 +68,45 @@ int runGame(const Options& opt, const char* argv0) {
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
     registerAllTypes();
 
-    const bool headless = true;  // the window comes with the renderer; until then, headless
-    if (!opt.headless) log::info("no window backend in this build; running headless");
+    // A window, an offscreen framebuffer, or headless (see platform/app/display.h).
+    auto display = Display::open({opt.headless, opt.offscreen, dataDir, {1280, 720}});
 
     EngineConfig cfg;
-    cfg.clock = std::make_unique<FixedClock>(opt.dt);
+    cfg.clock = display->makeClock(opt.dt);
     cfg.store = std::make_unique<SqliteStore>(dataDir + "/save.db");
-    cfg.input = std::make_unique<ScriptedInput>();
+    cfg.input = display->makeInput();
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
-    installAudio(engine, opt.headless || opt.offscreen);
+    installAudio(engine, display->mode() != DisplayMode::Window);  // real sound with a window
     installPhysics(engine);
     if (opt.autodrive) installAutodrive(engine);
     installUi(engine);
-    (void)headless;
+    display->attach(engine);
+    runnerHooks().screenshot = [](Engine& e, const std::string& file, std::string& err) {
+        return captureScreenshot(e, file, err);
+    };
     engine.scenes().setSimulatedLoadTime(opt.loadDelay);
+    provideServices(engine, opt, dataDir);
+    // A level scene started directly plays this level number (the loader's slot). On a fresh
+    // store the first car stands in for the garage, which writes 1 before any level is reached.
+    if (opt.level) {
+        loadingscript::scene = *opt.level;
+        if (!engine.store().hasKey(keys::kCar)) engine.store().setInt(keys::kCar, kFirstCar);
+    }
 
     const auto& build = engine.scenes().buildList();
     if (build.empty()) {
         log::errorf("no scenes found under '{}'; pass --assets DIR", Assets::root());
         return 2;
     }
-    const std::string start = opt.scene.empty() ? build[0] : opt.scene;
+    const std::string start =
+        !opt.benchRender.empty() ? opt.benchRender : opt.scene.empty() ? build[0] : opt.scene;
     if (!engine.scenes().loadNow(start)) {
         std::fprintf(stderr, "quorvane: cannot start scene '%s'\n", start.c_str());
         return 2;
     }
+
+    if (!opt.benchRender.empty()) return runRenderBench(engine, opt.frames.value_or(600));
 
     int status = 0;
     if (!opt.script.empty()) {
@@ -88,6 +122,8 @@ int runGame(const Options& opt, const char* argv0) {
             while (engine.frameCount() < *opt.frames) engine.frame();
         } else if (opt.seconds) {
             engine.runSeconds(*opt.seconds - engine.realtimeSinceStartup());
+        } else if (display->mode() == DisplayMode::Window && opt.script.empty()) {
+            while (!display->quitRequested()) engine.frame();
         } else if (opt.script.empty()) {
             engine.runSeconds(10.0);  // a short demo when nothing else was asked
         }
