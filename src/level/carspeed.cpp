@@ -1,0 +1,29 @@
+#include "level/carspeed.h"
+
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
+#include "platform/core/statics.h"
+#include "platform/physics/rigidbody.h"
+
+namespace qv {
+
+int carspeed::noise = 0;
+
+void carspeed::start() {
+    // A boost never carries over into a newly loaded level.
+    noise = 0;
+}
+
+void carspeed::update() {
+    if (noise != 1) return;
+    if (Rigidbody* body = gameObject().getComponent<Rigidbody>())
+        body->addForce(transform().forward() * kPush, ForceMode::Acceleration);
+}
+
+void carspeed::describe(ClassInfo<carspeed>&) {}
+
+void carspeed::registerSlots() {
+    StaticSlots::add(noise, 0);
+}
+
+}  // namespace qv
