@@ -1,5 +1,6 @@
 #include "level/carspeed.h"
 
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/reflection.h"
 #include "platform/core/statics.h"
@@ -16,6 +17,9 @@ void carspeed::start() {
 
 void carspeed::update() {
     if (noise != 1) return;
+    // Pushes added while the game is paused would all land on the first step after resuming
+    // and fling the car; the push belongs to frames in which game time runs.
+    if (engine().deltaTime() <= 0.0) return;
     if (Rigidbody* body = gameObject().getComponent<Rigidbody>())
         body->addForce(transform().forward() * kPush, ForceMode::Acceleration);
 }
