@@ -2,7 +2,9 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/reflection.h"
+#include "platform/physics/physics_world.h"
 #include "platform/ui/register_ui.h"
+#include "platform/vehicle/vehicle_input.h"
 
 namespace qv {
 
@@ -10,6 +12,8 @@ void registerPlatformTypes() {
     registerType<AudioListener>("AudioListener");
     registerType<AudioSource>("AudioSource");
     registerUiTypes();
+    registerPhysicsTypes();
+    registerVehicleTypes();
 }
 
 }  // namespace qv
