@@ -1,5 +1,6 @@
 #include "register_all.h"
 
+#include "game_data/register_game_data.h"
 #include "level/register_behaviours.h"
 #include "platform/register_platform.h"
 
@@ -11,6 +12,7 @@ void registerAllTypes() {
     done = true;
     // Base types first: derived types copy their fields.
     registerPlatformTypes();
+    registerGameDataTypes();
     registerBehaviourTypes();
 }
 
