@@ -3,6 +3,7 @@
 #include "level/AIWayPoints.h"
 #include "level/CarScript.h"
 #include "level/Rotator.h"
+#include "level/airscoring.h"
 #include "level/backcameracolider.h"
 #include "level/cameraswitch.h"
 #include "level/carspeed.h"
@@ -23,6 +24,8 @@ void registerBehaviourTypes() {
     registerType<backcameracolider>("backcameracolider");
     registerType<floorup>("floorup");
     registerType<Rotator>("Rotator");
+    registerType<airscoring>("airscoring");
+    airscoring::registerSlots();
     registerType<timer>("timer");
     registerType<cameraswitch>("cameraswitch");
     registerType<steeringswitch>("steeringswitch");
