@@ -3,6 +3,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/reflection.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/register_render.h"
 #include "platform/ui/register_ui.h"
 #include "platform/vehicle/vehicle_input.h"
 
@@ -14,6 +15,7 @@ void registerPlatformTypes() {
     registerUiTypes();
     registerPhysicsTypes();
     registerVehicleTypes();
+    registerRenderTypes();
 }
 
 }  // namespace qv

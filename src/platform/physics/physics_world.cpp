@@ -570,7 +570,11 @@ void PhysicsWorld::fixedStep(double dtD) {
 
     // Deliver. Hooks may switch off or destroy colliders: a pair whose collider is no longer
     // registered (or alive) is skipped, and its contact was already dropped silently.
-    auto registered = [&w](const Ref<Collider>& c) { return c.get() && w.find(c.get()); };
+    // Marked for destruction counts as gone: no further report.
+    auto registered = [&w](const Ref<Collider>& c) {
+        Collider* p = c.get();
+        return p && p->alive() && p->gameObject().alive() && w.find(p);
+    };
     auto deliver = [&](Kind kind, const Ref<Collider>& self, const Ref<Collider>& other) {
         std::vector<Ref<GameObject>> targets{Ref<GameObject>(&self->gameObject())};
         if (ColliderRec* r = w.find(self.get()); r && r->body) {
