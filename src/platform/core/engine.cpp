@@ -66,7 +66,7 @@ void Engine::frame() {
     scheduler_.setNow(time_);
     scheduler_.setFrame(frameCount_);
 
-    input_.beginFrame();                               // 1
+    input_.beginFrame();  // 1
     if (config_.input) config_.input->poll(input_);
     for (auto& s : systems_) s->afterInput();          // the UI takes its pointers first
     scenes_->applyPending();                           // 2
@@ -77,7 +77,7 @@ void Engine::frame() {
     forEachLive([](Component& c) { c.lateUpdate(); }); // 7
     for (auto& s : systems_) s->render();              // 8
     audio_->update();
-    endOfFrame();                                      // 9
+    endOfFrame();  // 9
 }
 
 void Engine::runSeconds(double seconds) {

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <string_view>
 
 #include "platform/core/game_object.h"
 
