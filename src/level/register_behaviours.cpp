@@ -10,6 +10,7 @@
 #include "level/fastroration.h"
 #include "level/floorup.h"
 #include "level/slowmotion.h"
+#include "level/steeringmodetext.h"
 #include "level/steeringswitch.h"
 #include "level/timer.h"
 #include "platform/core/reflection.h"
@@ -29,6 +30,7 @@ void registerBehaviourTypes() {
     registerType<timer>("timer");
     registerType<cameraswitch>("cameraswitch");
     registerType<steeringswitch>("steeringswitch");
+    registerType<steeringmodetext>("steeringmodetext");
     registerType<AIWayPoints>("AIWayPoints");
     registerType<CarScript>("CarScript");
 }
