@@ -2,6 +2,7 @@
 
 #include "game_data/register_game_data.h"
 #include "level/register_behaviours.h"
+#include "level/register_level.h"
 #include "platform/register_platform.h"
 
 namespace qv {
@@ -13,6 +14,7 @@ void registerAllTypes() {
     // Base types first: derived types copy their fields.
     registerPlatformTypes();
     registerGameDataTypes();
+    registerLevelTypes();
     registerBehaviourTypes();
 }
 

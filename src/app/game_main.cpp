@@ -7,11 +7,13 @@
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/physics/physics_world.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/video_ad_client.h"
 #include "platform/storage/kv_store.h"
+#include "platform/vehicle/autodrive.h"
 #include "register_all.h"
 
 namespace qv {
@@ -71,6 +73,8 @@ int runGame(const Options& opt, const char* argv0) {
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
     installUi(engine);
+    installPhysics(engine);
+    if (opt.autodrive) installAutodrive(engine);
     (void)headless;
     engine.scenes().setSimulatedLoadTime(opt.loadDelay);
     provideServices(engine, opt, dataDir);

@@ -12,7 +12,8 @@ namespace {
 using SceneRender = RenderFixture;
 
 TEST_F(SceneRender, SkyAtTopMatchesTheSkyModel) {
-    RenderSettings::setSkybox(plainSky("t_sky_blue", {0.1f, 0.2f, 0.8f, 1}, {0.8f, 0.85f, 0.9f, 1}));
+    RenderSettings::setSkybox(
+        plainSky("t_sky_blue", {0.1f, 0.2f, 0.8f, 1}, {0.8f, 0.85f, 0.9f, 1}));
     GameObject* cam = addCamera("cam", {0, 2, 0}, {0, 0, 0});
     const Image img = frame("sky");
     // Top row centre looks up by half the field of view.
@@ -69,9 +70,11 @@ using SceneRender2 = RenderFixture;
 
 std::shared_ptr<Texture> checker() {
     std::string err;
-    auto t = generateTexture(
-        Json{{"generator", "checker"}, {"size", 64}, {"checks", 2}, {"colors", {"#000000", "#ffffff"}}},
-        "t_checker", err);
+    auto t = generateTexture(Json{{"generator", "checker"},
+                                  {"size", 64},
+                                  {"checks", 2},
+                                  {"colors", {"#000000", "#ffffff"}}},
+                             "t_checker", err);
     EXPECT_TRUE(t) << err;
     return t;
 }

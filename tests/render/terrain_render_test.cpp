@@ -15,8 +15,8 @@ using TerrainRender = RenderFixture;
 
 void putFlatTexture(const std::string& name, const char* color) {
     std::string err;
-    auto t = generateTexture(Json{{"generator", "checker"}, {"size", 4}, {"colors", {color}}},
-                             name, err);
+    auto t = generateTexture(Json{{"generator", "checker"}, {"size", 4}, {"colors", {color}}}, name,
+                             err);
     ASSERT_TRUE(t) << err;
     Assets::put<Texture>(name, t);
 }
@@ -35,7 +35,8 @@ Terrain* addTerrain(Engine& e) {
 }
 
 TEST_F(TerrainRender, GroundAtTheBottomSkyAtTheTopAndLayersReplaced) {
-    RenderSettings::setSkybox(plainSky("t_sky_terrain", {0.1f, 0.2f, 0.8f, 1}, {0.6f, 0.7f, 0.9f, 1}));
+    RenderSettings::setSkybox(
+        plainSky("t_sky_terrain", {0.1f, 0.2f, 0.8f, 1}, {0.6f, 0.7f, 0.9f, 1}));
     putFlatTexture("t_layer_green", "#20c020");
     putFlatTexture("t_layer_red", "#d02020");
     Terrain* t = addTerrain(*engine);

@@ -19,10 +19,14 @@ const std::shared_ptr<Mesh>& MeshFilter::mesh() {
     builtSegments_ = segments;
     mesh_.reset();
     if (shape.empty()) return mesh_;
-    if (shape == "box") mesh_ = Mesh::box(size);
-    else if (shape == "wedge" || shape == "ramp") mesh_ = Mesh::wedge(size);
-    else if (shape == "cylinder") mesh_ = Mesh::cylinder(size, segments);
-    else if (shape == "plane") mesh_ = Mesh::plane({size.x, size.z}, segments);
+    if (shape == "box")
+        mesh_ = Mesh::box(size);
+    else if (shape == "wedge" || shape == "ramp")
+        mesh_ = Mesh::wedge(size);
+    else if (shape == "cylinder")
+        mesh_ = Mesh::cylinder(size, segments);
+    else if (shape == "plane")
+        mesh_ = Mesh::plane({size.x, size.z}, segments);
     else {
         log::errorf("MeshFilter on '{}': unknown shape '{}'", gameObject().name(), shape);
         shape.clear();

@@ -17,7 +17,7 @@ class MeshFilter : public Component {
 public:
     std::string shape = "box";  // box, wedge, cylinder, plane, or "" for a mesh set by code
     glm::vec3 size{1.0f};
-    int segments = 12;          // cylinder sides, plane subdivisions
+    int segments = 12;  // cylinder sides, plane subdivisions
 
     static void describe(ClassInfo<MeshFilter>& c);
     // The primitive for shape/size/segments, rebuilt when they change; a mesh set by code wins
