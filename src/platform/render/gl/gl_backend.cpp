@@ -651,7 +651,10 @@ void GlRenderBackend::drawFrame(Engine& engine, FrameStats& stats) {
 
 void GlRenderBackend::present() {
     Impl& g = *impl_;
-    if (!g.surface->hasWindow()) return;
+    if (!g.surface->hasWindow()) {
+        glFinish();  // the frame is done when present returns, as a swap would make it
+        return;
+    }
     const glm::ivec2 win = g.surface->drawableSize();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
