@@ -86,8 +86,9 @@ bool SqliteStore::tryOpen(std::string& error) {
         error = sqlite3_errmsg(db_);
         return false;
     }
-    bool healthy = sqlite3_step(check) == SQLITE_ROW &&
-                   std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    bool healthy =
+        sqlite3_step(check) == SQLITE_ROW &&
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
     sqlite3_finalize(check);
     if (!healthy) {
         error = "integrity check failed";
@@ -147,9 +148,10 @@ bool SqliteStore::open() {
     std::filesystem::rename(path_, aside, ec);
     if (ec) {
         // Never delete it, and never write over it either.
-        log::errorf("saved data '{}' could not be read ({}) nor moved aside ({}); progress will "
-                    "not be kept",
-                    path_, error, ec.message());
+        log::errorf(
+            "saved data '{}' could not be read ({}) nor moved aside ({}); progress will "
+            "not be kept",
+            path_, error, ec.message());
         return false;
     }
     for (const char* suffix : {"-wal", "-shm"}) {
