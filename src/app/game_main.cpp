@@ -11,7 +11,6 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
-#include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
@@ -77,13 +76,13 @@ int runGame(const Options& opt, const char* argv0) {
     cfg.input = display->makeInput();
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
+    installPhysics(engine);
+    if (opt.autodrive) installAutodrive(engine);
+    installUi(engine);
     display->attach(engine);
     runnerHooks().screenshot = [](Engine& e, const std::string& file, std::string& err) {
         return captureScreenshot(e, file, err);
     };
-    installUi(engine);
-    installPhysics(engine);
-    if (opt.autodrive) installAutodrive(engine);
     engine.scenes().setSimulatedLoadTime(opt.loadDelay);
     provideServices(engine, opt, dataDir);
     // A level scene started directly plays this level number (the loader's slot). On a fresh
@@ -92,9 +91,6 @@ int runGame(const Options& opt, const char* argv0) {
         loadingscript::scene = *opt.level;
         if (!engine.store().hasKey(keys::kCar)) engine.store().setInt(keys::kCar, kFirstCar);
     }
-
-    // Headless runs draw nothing but still keep the sky and terrain state the dump reports.
-    if (!engine.system<Renderer>()) addNullRenderer(engine);
 
     const auto& build = engine.scenes().buildList();
     if (build.empty()) {

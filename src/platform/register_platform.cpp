@@ -4,18 +4,18 @@
 #include "platform/core/reflection.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/register_render.h"
-#include "platform/ui/register_ui.h"
 #include "platform/vehicle/vehicle_input.h"
+#include "platform/ui/register_ui.h"
 
 namespace qv {
 
 void registerPlatformTypes() {
     registerType<AudioListener>("AudioListener");
     registerType<AudioSource>("AudioSource");
-    registerUiTypes();
     registerPhysicsTypes();
     registerVehicleTypes();
     registerRenderTypes();
+    registerUiTypes();
 }
 
 }  // namespace qv

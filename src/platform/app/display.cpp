@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 
+#include "platform/app/sdl_input.h"
 #include "platform/app/sdl_window.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/renderer.h"
+#include "platform/render/ui_overlay.h"
 
 namespace qv {
 
@@ -51,12 +53,16 @@ std::unique_ptr<Clock> Display::makeClock(double fixedStep) const {
     return std::make_unique<FixedClock>(fixedStep);
 }
 
-std::unique_ptr<InputSource> Display::makeInput() const {
-    if (window_) return std::make_unique<SdlInputSource>(window_);
-    return std::make_unique<ScriptedInput>();
+std::unique_ptr<InputSource> Display::makeInput() {
+    if (!window_) return std::make_unique<ScriptedInput>();
+    auto src = std::make_unique<WindowInputSource>(window_);
+    sdlInput_ = &src->sdlInput();
+    return src;
 }
 
 Renderer* Display::attach(Engine& engine) {
+    if (sdlInput_) engine.provide<TiltSource>(sdlInput_->tiltSource());
+    if (auto* gl = dynamic_cast<GlRenderBackend*>(backend_.get())) installUiOverlay(engine, *gl);
     return engine.addSystem(std::make_unique<Renderer>(engine, std::move(backend_)));
 }
 

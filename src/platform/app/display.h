@@ -16,6 +16,7 @@ namespace qv {
 class Engine;
 class Renderer;
 class SdlWindow;
+class SdlInput;
 class RenderBackend;
 
 enum class DisplayMode { Headless, Window, Offscreen };
@@ -37,7 +38,7 @@ public:
     // A real clock for the window; the fixed step otherwise, so runs repeat exactly.
     std::unique_ptr<Clock> makeClock(double fixedStep) const;
     // The window's input, or a scripted source for offscreen and headless runs.
-    std::unique_ptr<InputSource> makeInput() const;
+    std::unique_ptr<InputSource> makeInput();
     // Adds the Renderer to the engine (the null one when headless). Call once.
     Renderer* attach(Engine& engine);
     bool quitRequested() const;
@@ -47,6 +48,7 @@ private:
     Display() = default;
     DisplayMode mode_ = DisplayMode::Headless;
     std::shared_ptr<SdlWindow> window_;
+    SdlInput* sdlInput_ = nullptr;  // owned by the engine's input source
     std::unique_ptr<RenderBackend> backend_;
     std::string describe_ = "headless";
 };

@@ -3,9 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
-#include <map>
 
 #include <fmt/format.h>
 
@@ -16,25 +14,14 @@ namespace qv {
 struct SdlWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    std::map<SDL_JoystickID, SDL_GameController*> pads;
-    std::map<SDL_FingerID, Touch> touches;
-    bool mouseDown = false;
-    glm::vec2 mouse{0};
 
     ~Impl() {
-        for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_EnableScreenSaver();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
     }
 };
-
-std::string keyNameFor(int keycode) {
-    std::string n = SDL_GetKeyName(SDL_Keycode(keycode));
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
-    return n;
-}
 
 bool displayAvailable() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -58,6 +45,7 @@ std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::stri
         error = fmt::format("SDL cannot open the display: {}", SDL_GetError());
         return nullptr;
     }
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) log::info("no motion sensors: tilt is off");
     auto impl = std::make_unique<Impl>();
     const WindowSettings s = loadWindowSettings(dataDir);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -108,124 +96,39 @@ void SdlWindow::toggleFullscreen() {
     SDL_SetWindowFullscreen(impl_->window, settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-namespace {
-
-float axisValue(SDL_GameController* pad, SDL_GameControllerAxis a) {
-    const float v = SDL_GameControllerGetAxis(pad, a) / 32767.0f;
-    return std::abs(v) < 0.15f ? 0.0f : std::clamp(v, -1.0f, 1.0f);  // stick dead zone
-}
-
-const char* padButtonKey(Uint8 button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return "pad a";
-        case SDL_CONTROLLER_BUTTON_B: return "pad b";
-        case SDL_CONTROLLER_BUTTON_X: return "pad x";
-        case SDL_CONTROLLER_BUTTON_Y: return "pad y";
-        case SDL_CONTROLLER_BUTTON_START: return "escape";  // pause, as Esc does
-        case SDL_CONTROLLER_BUTTON_BACK: return "pad back";
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "up";
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "down";
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "left";
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "right";
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "pad lb";
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "pad rb";
-        default: return nullptr;
-    }
-}
-
-}  // namespace
-
-void SdlWindow::poll(Input& input) {
-    Impl& w = *impl_;
-    for (auto& [id, t] : w.touches)
-        if (t.phase == Touch::Phase::Began || t.phase == Touch::Phase::Moved)
-            t.phase = Touch::Phase::Stationary;
-    std::erase_if(w.touches, [](const auto& kv) { return kv.second.phase == Touch::Phase::Ended; });
-    const glm::ivec2 size = drawableSize();
-    int winW = 1, winH = 1;
-    SDL_GetWindowSize(w.window, &winW, &winH);
-    // Mouse positions come in window points; the UI works in drawable pixels (high-DPI).
-    const glm::vec2 scale(float(size.x) / std::max(1, winW), float(size.y) / std::max(1, winH));
+void SdlWindow::pump(SdlInput& input) {
+    int pw = 1, ph = 1;
+    SDL_GetWindowSize(impl_->window, &pw, &ph);
+    input.setWindowSize({pw, ph}, drawableSize());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT: quit_ = true; break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !settings_.fullscreen) {
-                    settings_.width = e.window.data1;
-                    settings_.height = e.window.data2;
-                }
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                const bool down = e.type == SDL_KEYDOWN;
-                const SDL_Keycode k = e.key.keysym.sym;
-                if (down && !e.key.repeat &&
-                    (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
-                    toggleFullscreen();
-                if (!e.key.repeat) input.setKey(keyNameFor(k), down);
-                break;
+        if (e.type == SDL_QUIT) {
+            quit_ = true;
+        } else if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !settings_.fullscreen) {
+                settings_.width = e.window.data1;
+                settings_.height = e.window.data2;
             }
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    w.mouse = glm::vec2(e.motion.x, e.motion.y) * scale;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                    w.mouse = glm::vec2(e.button.x, e.button.y) * scale;
-                    w.mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
-                }
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                Touch& t = w.touches[e.tfinger.fingerId];
-                t.id = int(e.tfinger.fingerId);
-                t.position = glm::vec2(e.tfinger.x * size.x, e.tfinger.y * size.y);
-                t.phase = e.type == SDL_FINGERDOWN   ? Touch::Phase::Began
-                          : e.type == SDL_FINGERUP   ? Touch::Phase::Ended
-                                                     : Touch::Phase::Moved;
-                break;
-            }
-            case SDL_CONTROLLERDEVICEADDED:
-                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-                    w.pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
-                    log::infof("game controller connected: {}", SDL_GameControllerName(pad));
-                }
-                break;
-            case SDL_CONTROLLERDEVICEREMOVED:
-                if (auto it = w.pads.find(e.cdevice.which); it != w.pads.end()) {
-                    SDL_GameControllerClose(it->second);
-                    w.pads.erase(it);
-                    log::info("game controller disconnected");
-                }
-                break;
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP:
-                if (const char* key = padButtonKey(e.cbutton.button))
-                    input.setKey(key, e.type == SDL_CONTROLLERBUTTONDOWN);
-                break;
-            default: break;
+            SDL_GetWindowSize(impl_->window, &pw, &ph);
+            input.setWindowSize({pw, ph}, drawableSize());
+        } else {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                (e.key.keysym.sym == SDLK_F11 ||
+                 (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
+                toggleFullscreen();
+            input.handleEvent(e);
         }
     }
-    input.setPointer(w.mouse, w.mouseDown);
-    std::vector<Touch> touches;
-    for (auto& [id, t] : w.touches) touches.push_back(t);
-    input.setTouches(std::move(touches));
-    // The first connected controller drives: left stick steers, triggers are the pedals.
-    float steer = 0, throttle = 0, brake = 0, handbrake = 0;
-    if (!w.pads.empty()) {
-        SDL_GameController* pad = w.pads.begin()->second;
-        steer = axisValue(pad, SDL_CONTROLLER_AXIS_LEFTX);
-        throttle = std::max(0.0f, axisValue(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-        brake = std::max(0.0f, axisValue(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-        handbrake = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) ? 1.0f : 0.0f;
-    }
-    input.setAxis("steer", steer);
-    input.setAxis("throttle", throttle);
-    input.setAxis("brake", brake);
-    input.setAxis("handbrake", handbrake);
+}
+
+WindowInputSource::WindowInputSource(std::shared_ptr<SdlWindow> w)
+    : window_(std::move(w)), input_(std::make_unique<SdlInput>()) {
+    input_->openSensors();
+}
+
+void WindowInputSource::poll(Input& in) {
+    window_->pump(*input_);
+    input_->poll(in);
 }
 
 }  // namespace qv

@@ -1,12 +1,12 @@
 #pragma once
 // The desktop window: SDL2 with an OpenGL 3.3 core context, resizable, fullscreen on F11 or
 // Alt+Enter, vsync from the settings, size remembered between runs, the screen saver kept off
-// while the game runs. It is also the input source: keys by lower-case name ("up", "a", "space",
-// "escape", "f9", "return"), the mouse as the pointer, touches, and game controllers (hot-plug)
-// feeding the driving axes "steer", "throttle", "brake", "handbrake".
+// while the game runs. It pumps SDL's events each frame: window events it keeps, input events go
+// to SdlInput (keys, mouse, touch, controllers with hot-plug, tilt sensors).
 #include <memory>
 #include <string>
 
+#include "platform/app/sdl_input.h"
 #include "platform/app/window_settings.h"
 #include "platform/core/input.h"
 #include "platform/render/gl/gl_surface.h"
@@ -25,7 +25,8 @@ public:
     void swap() override;
     std::string describe() const override;
 
-    void poll(Input& input);
+    // Handles this frame's events, handing input events to `input`.
+    void pump(SdlInput& input);
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
     void toggleFullscreen();
@@ -41,18 +42,17 @@ private:
     bool quit_ = false;
 };
 
-// Feeds the engine's input from the window each frame.
-class SdlInputSource : public InputSource {
+// The engine's input source in a window: pumps the window's events, then reports SdlInput.
+class WindowInputSource : public InputSource {
 public:
-    explicit SdlInputSource(std::shared_ptr<SdlWindow> w) : window_(std::move(w)) {}
-    void poll(Input& input) override { window_->poll(input); }
+    explicit WindowInputSource(std::shared_ptr<SdlWindow> w);
+    void poll(Input& input) override;
+    SdlInput& sdlInput() { return *input_; }
 
 private:
     std::shared_ptr<SdlWindow> window_;
+    std::unique_ptr<SdlInput> input_;
 };
-
-// Lower-case key name for an SDL keycode ("left shift", "f9", "a"); exposed for tests.
-std::string keyNameFor(int sdlKeycode);
 
 // True when SDL can open a video display (X11/Wayland) here.
 bool displayAvailable();

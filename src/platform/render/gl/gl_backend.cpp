@@ -120,6 +120,7 @@ struct SceneLight {
 struct UiVertex {
     glm::vec2 pos, uv;
     glm::vec4 color, rect;
+    glm::vec2 local;  // unturned position, for the rounded-corner shape
 };
 
 }  // namespace
@@ -146,7 +147,7 @@ struct GlRenderBackend::Impl : UiPainter {
         std::uint64_t serial = 0;
         GLuint id = 0;
     };
-    std::unordered_map<const AlphaAtlas*, AtlasEntry> atlases;
+    std::unordered_map<const void*, AtlasEntry> atlases;
     struct TerrainEntry {
         Ref<Terrain> terrain;
         TerrainLod lod;
@@ -529,35 +530,41 @@ struct GlRenderBackend::Impl : UiPainter {
     glm::ivec2 screenSize() const override { return fboSize; }
 
     void push(GLuint tex, float radius, glm::vec2 a, glm::vec2 b, glm::vec2 ua, glm::vec2 ub,
-              glm::vec4 color) {
+              glm::vec4 color, float degrees = 0) {
         const glm::vec4 r(a, b);
         const GLsizei first = GLsizei(uiVerts.size());
-        const UiVertex q[6] = {{a, ua, color, r}, {{b.x, a.y}, {ub.x, ua.y}, color, r},
-                               {b, ub, color, r}, {a, ua, color, r},
-                               {b, ub, color, r}, {{a.x, b.y}, {ua.x, ub.y}, color, r}};
-        uiVerts.insert(uiVerts.end(), q, q + 6);
+        const glm::vec2 c = (a + b) * 0.5f;
+        // Clockwise on screen (y down) is a positive angle in these coordinates.
+        const float s = std::sin(glm::radians(degrees)), co = std::cos(glm::radians(degrees));
+        auto turn = [&](glm::vec2 p) {
+            const glm::vec2 d = p - c;
+            return c + glm::vec2(d.x * co - d.y * s, d.x * s + d.y * co);
+        };
+        const glm::vec2 p[4] = {a, {b.x, a.y}, b, {a.x, b.y}};
+        const glm::vec2 uv[4] = {ua, {ub.x, ua.y}, ub, {ua.x, ub.y}};
+        for (int k : {0, 1, 2, 0, 2, 3}) uiVerts.push_back({turn(p[k]), uv[k], color, r, p[k]});
         if (!uiBatches.empty() && uiBatches.back().tex == tex && uiBatches.back().radius == radius)
             uiBatches.back().count += 6;
         else
             uiBatches.push_back({tex, radius, first, 6});
     }
 
-    void rect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float radius,
-              const Texture* tex) override {
+    void rect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float radius, const Texture* tex,
+              float degrees) override {
         const float r = std::clamp(radius, 0.0f, 0.5f * std::min(max.x - min.x, max.y - min.y));
-        push(texture(tex), r, min, max, {0, 0}, {1, 1}, color);
+        push(texture(tex), r, min, max, {0, 0}, {1, 1}, color, degrees);
     }
 
-    void glyph(const AlphaAtlas& atlas, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin,
+    void glyph(const AlphaAtlasView& atlas, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin,
                glm::vec2 uvMax, glm::vec4 color) override {
-        auto& e = atlases[&atlas];
+        auto& e = atlases[atlas.key];
         if (!e.id || e.serial != atlas.serial) {
             if (!e.id) glGenTextures(1, &e.id);
             e.serial = atlas.serial;
             glBindTexture(GL_TEXTURE_2D, e.id);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED,
-                         GL_UNSIGNED_BYTE, atlas.alpha.data());
+                         GL_UNSIGNED_BYTE, atlas.pixels);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -578,7 +585,7 @@ struct GlRenderBackend::Impl : UiPainter {
         glUniform2f(ui.loc("uScreen"), float(fboSize.x), float(fboSize.y));
         glUniform1i(ui.loc("uTex"), 0);
         upload(uiBuf, uiVerts.data(), uiVerts.size() * sizeof(UiVertex), GLsizei(uiVerts.size()),
-               {{2, 0}, {2, 0}, {4, 0}, {4, 0}}, sizeof(UiVertex));
+               {{2, 0}, {2, 0}, {4, 0}, {4, 0}, {2, 0}}, sizeof(UiVertex));
         glActiveTexture(GL_TEXTURE0);
         for (const UiBatch& b : uiBatches) {
             glBindTexture(GL_TEXTURE_2D, b.tex);
@@ -663,7 +670,7 @@ void GlRenderBackend::present() {
     g.surface->swap();
 }
 
-bool GlRenderBackend::readPixels(Image& out) {
+bool GlRenderBackend::readPixels(FrameImage& out) {
     Impl& g = *impl_;
     if (!g.fbo) return false;
     g.surface->makeCurrent();

@@ -180,6 +180,7 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aRect;
+layout(location = 4) in vec2 aLocal;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
@@ -188,7 +189,7 @@ out vec4 vRect;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vPix = aPos;
+    vPix = aLocal;
     vRect = aRect;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
