@@ -7,6 +7,7 @@
 #include "game_data/loadingscript.h"
 #include "game_data/saved_data.h"
 #include "platform/app/display.h"
+#include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -76,6 +77,7 @@ int runGame(const Options& opt, const char* argv0) {
     cfg.input = display->makeInput();
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
+    installAudio(engine, opt.headless || opt.offscreen);
     installPhysics(engine);
     if (opt.autodrive) installAutodrive(engine);
     installUi(engine);
