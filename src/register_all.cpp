@@ -1,6 +1,7 @@
 #include "register_all.h"
 
 #include "game_data/register_game_data.h"
+#include "level/register_behaviours.h"
 #include "level/register_level.h"
 #include "platform/register_platform.h"
 
@@ -14,6 +15,7 @@ void registerAllTypes() {
     registerPlatformTypes();
     registerGameDataTypes();
     registerLevelTypes();
+    registerBehaviourTypes();
 }
 
 }  // namespace qv
