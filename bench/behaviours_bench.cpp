@@ -54,3 +54,5 @@ BENCHMARK(BM_LevelClockText);
 
 }  // namespace
 }  // namespace qv
+
+BENCHMARK_MAIN();

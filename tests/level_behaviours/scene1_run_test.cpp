@@ -65,8 +65,8 @@ protected:
 };
 
 TEST_F(Scene1Run, TheCourseSlowsTimeForTheJumpBoostsOnceAndScoresTheAirTime) {
-    const std::vector<Json> dumps = playWithDumps(70);
-    ASSERT_EQ(dumps.size(), 70u);
+    const std::vector<Json> dumps = playWithDumps(80);
+    ASSERT_EQ(dumps.size(), 80u);
 
     // The boost pad is there at the start and gone after the car has been over it.
     EXPECT_NE(object(dumps.front(), "boostZone"), nullptr);
