@@ -2,12 +2,18 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/reflection.h"
+#include "platform/physics/physics_world.h"
+#include "platform/vehicle/vehicle_input.h"
+#include "platform/render/register_render.h"
 
 namespace qv {
 
 void registerPlatformTypes() {
     registerType<AudioListener>("AudioListener");
     registerType<AudioSource>("AudioSource");
+    registerPhysicsTypes();
+    registerVehicleTypes();
+    registerRenderTypes();
 }
 
 }  // namespace qv
