@@ -1,5 +1,6 @@
 #include "register_all.h"
 
+#include "level/course/course_builder.h"
 #include "platform/register_platform.h"
 
 namespace qv {
@@ -10,6 +11,7 @@ void registerAllTypes() {
     done = true;
     // Base types first: derived types copy their fields.
     registerPlatformTypes();
+    registerCourseTypes();
 }
 
 }  // namespace qv

@@ -222,7 +222,15 @@ void CourseBuilder::buildTerrain(const Json& d) {
     terrain->size = glm::vec3(span, 1, span);
     terrain->heights.assign(std::size_t(res) * res, 0.0f);
     const auto& samples = path_.samples();
-    const float corridor = width_ * 0.5f + 5.0f;
+    // Every terrain vertex within a cell and a half of the road edge is flattened, so the
+    // bilinear surface between vertices cannot rise into the asphalt.
+    const float cell = span / float(res - 1);
+    const float corridor = width_ * 0.5f + 1.5f * cell;
+    auto nearGap = [&](float s) {
+        for (const auto& k : path_.kickers())
+            if (k.gap > 0 && s > k.s + k.length - cell && s < k.s + k.length + k.gap + cell) return true;
+        return false;
+    };
     for (int zi = 0; zi < res; ++zi)
         for (int xi = 0; xi < res; ++xi) {
             const float x = terrainOrigin_.x + span * xi / (res - 1);
@@ -246,7 +254,7 @@ void CourseBuilder::buildTerrain(const Json& d) {
             const float dist = std::sqrt(bestD);
             const PathSample& s = samples[best];
             const float base = s.centre.y - path_.featureHeight(s.s) - 0.25f;
-            const float target = s.gap ? base - gapDepth : base;
+            const float target = nearGap(s.s) ? base - gapDepth : base;
             const float w = smoothstep01((dist - corridor) / 30.0f);
             h = glm::mix(target, std::max(h + base * 0.5f, target), w);
             // The road's own base is the floor near it: hills never cover the road.
