@@ -5,8 +5,10 @@
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/physics/physics_world.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/kv_store.h"
+#include "platform/vehicle/autodrive.h"
 #include "register_all.h"
 
 namespace qv {
@@ -52,6 +54,8 @@ int runGame(const Options& opt, const char* argv0) {
     cfg.input = std::make_unique<ScriptedInput>();
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
+    installPhysics(engine);
+    if (opt.autodrive) installAutodrive(engine);
     (void)headless;
     engine.scenes().setSimulatedLoadTime(opt.loadDelay);
 
