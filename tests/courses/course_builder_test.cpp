@@ -6,12 +6,17 @@
 #include <cmath>
 #include <fstream>
 
+#include "level/course/car_body.h"
 #include "level/course/car_catalog.h"
 #include "level/course/course_builder.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/car_controller.h"
 #include "platform/physics/terrain.h"
 #include "platform/storage/kv_store.h"
 #include "platform/audio/audio.h"
@@ -121,6 +126,72 @@ TEST(CarCatalog, SixDistinctCarsWithSaneHandling) {
     EXPECT_EQ(carSpec(7), nullptr);
     EXPECT_STREQ(carSpec(6)->style, "monster");
 }
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// An AI-driven car of each style runs the whole course: the road, the kickers and the gaps must
+// be drivable, in a time a good run would take.
+struct DriveCase {
+    int course;
+    int car;
+};
+
+class CourseDrive : public ::testing::TestWithParam<DriveCase> {};
+
+TEST_P(CourseDrive, AIDriverReachesTheFinish) {
+    Assets::setRoot(QV_SOURCE_ASSETS);
+    registerAllTypes();
+    Engine engine;
+    installPhysics(engine);
+    GameObject* o = engine.createObject("Builder");
+    o->setActive(false);
+    auto* b = o->addComponent<CourseBuilder>();
+    b->course = "course" + std::to_string(GetParam().course);
+    GameObject* car = engine.createObject("Car");
+    car->setActive(false);
+    car->addComponent<CarBody>()->style = carSpec(GetParam().car)->style;
+    car->addComponent<Rigidbody>();
+    car->addComponent<BoxCollider>();
+    car->addComponent<CarController>();
+    auto* ai = car->addComponent<AIDriver>();
+    b->opponents = {Ref<GameObject>(car)};
+    o->setActive(true);
+    car->setActive(true);
+    ASSERT_TRUE(b->built());
+    const glm::vec3 finish = b->path().at(b->finishDistance()).centre;
+    double reached = -1;
+    auto* cc = car->getComponent<CarController>();
+    int jumps = 0, airFrames = 0;
+    for (int f = 0; f < 60 * 150; ++f) {
+        engine.frame();
+        if (cc->wheelsOnGround() == 0) {
+            if (++airFrames == 30) ++jumps;  // half a second off the ground
+        } else {
+            airFrames = 0;
+        }
+        const glm::vec3 p = car->transform().position();
+        if (glm::length(glm::vec2(p.x - finish.x, p.z - finish.z)) < 8.0f) {
+            reached = engine.time();
+            break;
+        }
+    }
+    ASSERT_GT(reached, 0) << "stuck at waypoint " << ai->currentWaypoint() << " of "
+                          << b->waypoints().size() << " after " << ai->resets() << " resets";
+    RecordProperty("seconds", std::to_string(reached));
+    std::printf("course %d car %d: finish after %.1f s, %d jumps, %d resets\n", GetParam().course,
+                GetParam().car, reached, jumps, ai->resets());
+    EXPECT_GE(jumps, 2) << "the kickers threw the car over the gaps";
+    EXPECT_LT(reached, 130.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, CourseDrive,
+                         ::testing::Values(DriveCase{1, 1}, DriveCase{2, 2}, DriveCase{3, 3},
+                                           DriveCase{4, 4}, DriveCase{5, 5}, DriveCase{6, 6},
+                                           DriveCase{7, 1}, DriveCase{8, 5}));
 
 }  // namespace
 }  // namespace qv
