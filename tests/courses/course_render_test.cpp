@@ -14,6 +14,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
@@ -106,6 +107,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return "course" + std::to_string(info.param.course) + "_" + info.param.theme;
     });
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The six cars side by side on a plain floor, for a person to judge their shapes.
+TEST(CarRender, SixCarsLookDifferent) {
+    registerAllTypes();
+    Assets::setRoot(QV_SOURCE_ASSETS);
+    std::string err;
+    auto backend = makeOffscreenBackend({960, 360}, err);
+    if (!backend) GTEST_SKIP() << "no OpenGL context can be made here: " << err;
+    EngineConfig cfg;
+    cfg.dataDir = std::string(QV_BUILD_DIR) + "/course_images";
+    Engine engine(std::move(cfg));
+    installPhysics(engine);
+    auto* renderer = engine.addSystem(std::make_unique<Renderer>(engine, std::move(backend)));
+    RenderSettings::setSkybox(Assets::load<SkyMaterial>("meadowsskybox", err));
+    GameObject* floor = engine.createObject("Floor");
+    floor->addComponent<MeshFilter>()->shape = "plane";
+    floor->getComponent<MeshFilter>()->size = {80, 1, 80};
+    floor->addComponent<MeshRenderer>()->sharedMaterial = Assets::load<Material>("course_concrete", err);
+    for (int k = 1; k <= 6; ++k) {
+        GameObject* car = engine.createObject(carSpec(k)->style);
+        car->setActive(false);
+        car->addComponent<CarBody>()->style = carSpec(k)->style;
+        car->transform().setPosition({(k - 3.5f) * 3.6f, 0.5f, 0});
+        car->transform().setEulerAngles({0, 35, 0});
+        car->setActive(true);
+    }
+    GameObject* cam = engine.createObject("Camera");
+    cam->addComponent<Camera>()->fieldOfView = 40;
+    cam->transform().setPosition({0, 6, -16});
+    cam->transform().lookAt({0, 0.8f, 0});
+    engine.runFrames(2);
+    Image img;
+    ASSERT_TRUE(renderer->readFrame(img));
+    ASSERT_TRUE(captureScreenshot(engine, "six_cars.png", err)) << err;
+    // Each car's paint shows around its own sixth of the picture (perspective pulls the outer
+    // cars inwards).
+    for (int k = 1; k <= 6; ++k) {
+        const glm::vec3 paint(carSpec(k)->paint);
+        bool found = false;
+        for (int y = img.height / 3; y < img.height * 5 / 6 && !found; y += 2)
+            for (int x = img.width * (2 * k - 3) / 12; x < img.width * (2 * k + 1) / 12 && !found; x += 2)
+                found = glm::length(glm::vec3(img.at(x, y)) - paint) < 0.25f;
+        EXPECT_TRUE(found) << "car " << k << " (" << carSpec(k)->style << ") not seen in its place";
+    }
+}
 
 }  // namespace
 }  // namespace qv

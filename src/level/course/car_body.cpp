@@ -119,8 +119,11 @@ void CarBody::awake() {
 void CarBody::lateUpdate() {
     auto* car = gameObject().getComponent<CarController>();
     if (!car) return;
+    const glm::vec3 origin = transform().position();
     for (int i = 0; i < int(wheels_.size()); ++i) {
-        wheels_[std::size_t(i)]->transform().setPosition(car->wheelPosition(i));
+        const glm::vec3 p = car->wheelPosition(i);
+        if (p == origin) continue;  // no vehicle yet (held or inactive): keep the rest pose
+        wheels_[std::size_t(i)]->transform().setPosition(p);
         wheels_[std::size_t(i)]->transform().setRotation(car->wheelRotation(i));
     }
 }
