@@ -101,7 +101,8 @@ const std::vector<ThemeProps>& themes() {
 }  // namespace
 
 void CourseBuilder::describe(ClassInfo<CourseBuilder>& c) {
-    c.field("course", &CourseBuilder::course)
+    c.require({"course", "playerCars", "opponents", "finish"})
+        .field("course", &CourseBuilder::course)
         .field("theme", &CourseBuilder::theme)
         .field("playerCars", &CourseBuilder::playerCars)
         .field("opponents", &CourseBuilder::opponents)
