@@ -106,7 +106,8 @@ void CourseBuilder::describe(ClassInfo<CourseBuilder>& c) {
         .field("theme", &CourseBuilder::theme)
         .field("playerCars", &CourseBuilder::playerCars)
         .field("opponents", &CourseBuilder::opponents)
-        .field("finish", &CourseBuilder::finish);
+        .field("finish", &CourseBuilder::finish)
+        .field("terrain", &CourseBuilder::terrain);
 }
 
 void CourseBuilder::awake() {
@@ -215,10 +216,15 @@ void CourseBuilder::buildTerrain(const Json& d) {
     const float span = std::max(size, std::max(hi.x - lo.x, hi.z - lo.z) + 240.0f);
     terrainOrigin_ = glm::vec3(mid.x - span * 0.5f, 0, mid.z - span * 0.5f);
 
-    GameObject* go = engine().createObject("Terrain", root_);
+    // The scene's own terrain object when it has one (the level controller refers to it).
+    GameObject* go = this->terrain.get();
+    if (!go) go = engine().createObject("Terrain", root_);
+    const bool wasActive = go->activeSelf();
     go->setActive(false);  // fill the data before the collider and renderer see it
     go->transform().setPosition(terrainOrigin_);
-    auto* terrain = go->addComponent<Terrain>();
+    go->transform().setRotation(glm::quat(1, 0, 0, 0));
+    auto* terrain = go->getComponent<Terrain>();
+    if (!terrain) terrain = go->addComponent<Terrain>();
     terrain->resolution = res;
     terrain->size = glm::vec3(span, 1, span);
     terrain->heights.assign(std::size_t(res) * res, 0.0f);
@@ -265,9 +271,10 @@ void CourseBuilder::buildTerrain(const Json& d) {
     for (const auto& th : themes())
         if (builtTheme_ == th.name) terrain->textureLayers = th.layers;
     terrain->heightmapPixelError = 5.0f;
-    go->addComponent<TerrainCollider>();
+    if (!go->getComponent<TerrainCollider>()) go->addComponent<TerrainCollider>();
+    if (auto* tc = go->getComponent<TerrainCollider>()) tc->markShapeChanged();
     terrain_.reset(terrain);
-    go->setActive(true);
+    go->setActive(wasActive || !this->terrain);
 }
 
 void CourseBuilder::buildRoad(const Json& d) {

@@ -28,6 +28,7 @@ public:
     std::vector<Ref<GameObject>> playerCars;  // all placed on the player's grid slot
     std::vector<Ref<GameObject>> opponents;   // the four grid slots behind and beside
     Ref<GameObject> finish;                   // the level controller's trigger volume
+    Ref<GameObject> terrain;                  // a scene object with Terrain to shape; made when unset
 
     void awake() override;
     static void describe(ClassInfo<CourseBuilder>& c);
