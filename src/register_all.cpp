@@ -3,6 +3,7 @@
 #include "game_data/register_game_data.h"
 #include "level/register_behaviours.h"
 #include "level/register_level.h"
+#include "level/course/course_builder.h"
 #include "platform/register_platform.h"
 
 namespace qv {
@@ -16,6 +17,7 @@ void registerAllTypes() {
     registerGameDataTypes();
     registerLevelTypes();
     registerBehaviourTypes();
+    registerCourseTypes();
 }
 
 }  // namespace qv
