@@ -135,3 +135,35 @@ TEST_F(SceneRender2, PictureInPictureShowsItsOwnView) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+using FogRender = RenderFixture;
+
+TEST_F(FogRender, SettingTheSkyChangesTheFogOnDistantThingsToo) {
+    auto foggy = [](const std::string& name, glm::vec4 fog) {
+        auto s = std::make_shared<SkyMaterial>();
+        s->name = name;
+        s->cloudCover = 0;
+        s->fogColor = fog;
+        s->fogDensity = 0.05f;  // at 200 m almost nothing but fog is left
+        return Assets::put<SkyMaterial>(name, s);
+    };
+    GameObject* wall = engine->createObject("wall");
+    wall->transform().setPosition({0, 0, 200});
+    wall->addComponent<MeshFilter>()->size = {400, 400, 1};
+    wall->addComponent<MeshRenderer>()->color = {0, 0, 0, 1};
+    addCamera("cam", {0, 0, 0}, {0, 0, 0});
+    RenderSettings::setSkybox(foggy("t_fog_red", {0.9f, 0.1f, 0.1f, 1}));
+    EXPECT_LT(colorDistance(meanColor(frame("red"), 70, 40, 90, 50), {0.9f, 0.1f, 0.1f}), 0.05f);
+    RenderSettings::setSkybox(foggy("t_fog_green", {0.1f, 0.8f, 0.2f, 1}));
+    EXPECT_LT(colorDistance(meanColor(frame("green"), 70, 40, 90, 50), {0.1f, 0.8f, 0.2f}), 0.05f);
+    // Near things keep their own colour.
+    wall->transform().setPosition({0, 0, 2});
+    const glm::vec3 near = meanColor(frame("near"), 70, 40, 90, 50);
+    EXPECT_LT(near.g, 0.2f);
+}
+
+}  // namespace
+}  // namespace qv::test
