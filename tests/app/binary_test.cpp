@@ -74,16 +74,28 @@ TEST_F(BinaryTest, HeadlessRunWritesADumpWithTheObjects) {
 }
 
 TEST_F(BinaryTest, TheGamesOwnAssetsRunTheCoreFixture) {
+    // The command of the README, with the assets found without --assets.
+    const std::string dump = (dir / "out.json").string();
+    const Outcome r = run("--headless --scene fixture_core --seconds 2 --dump '" + dump + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(dump);
+    const Json d = Json::parse(in);
+    EXPECT_EQ(d["frame"], 120);
+    EXPECT_EQ(d["scene"], "fixture_core");
+    std::vector<std::string> paths;
+    for (const Json& o : d["objects"]) paths.push_back(o["path"]);
+    EXPECT_EQ(paths, (std::vector<std::string>{"Fixture", "Fixture/Child", "Sound"}));
+}
+
+TEST_F(BinaryTest, FramesAndStepOptionsSetTheRunsLength) {
     const std::string dump = (dir / "out.json").string();
     const Outcome r =
-        run("--headless --scene fixture_core --frames 30 --dt 0.02 --dump '" + dump + "'");
+        run(fixtures + "--headless --scene e2e --frames 30 --dt 0.02 --dump '" + dump + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     std::ifstream in(dump);
     const Json d = Json::parse(in);
     EXPECT_EQ(d["frame"], 30);
     EXPECT_NEAR(d["time"].get<double>(), 0.6, 1e-9);
-    EXPECT_EQ(d["scene"], "fixture_core");
-    EXPECT_FALSE(d["objects"].empty());
 }
 
 struct FailCase {

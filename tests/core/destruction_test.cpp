@@ -116,6 +116,20 @@ TEST(Destruction, AComponentDestroyedThenItsObjectImmediatelyIsDestroyedOnce) {
     EXPECT_EQ(count("O.onDestroy"), 1);
 }
 
+TEST(Destruction, StalePointersToARemovedObjectCannotHangNewThingsOnIt) {
+    auto engine = makeEngine();
+    GameObject* gone = engine->createObject("Gone");
+    GameObject* other = engine->createObject("Other");
+    engine->destroyImmediate(gone);
+    Ref<Recorder> late(gone->addComponent<Recorder>());  // memory lasts to the end of the frame
+    other->transform().setParent(&gone->transform());
+    EXPECT_FALSE(late);
+    EXPECT_EQ(other->transform().parent(), nullptr);
+    engine->runFrames(3);  // the sanitizer build checks nothing touches the freed object
+    EXPECT_EQ(count("Gone.awake"), 0);
+    EXPECT_TRUE(other->alive());
+}
+
 TEST(Destruction, RemovingAComponentAtTheEndOfTheFrame) {
     auto engine = makeEngine();
     GameObject* o = engine->createObject("O");

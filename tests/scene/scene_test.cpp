@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
+#include "platform/core/statics.h"
 #include "platform/scene/scene_manager.h"
 #include "support/recorder.h"
 
@@ -229,6 +230,45 @@ TEST_F(SceneTest, AnUnloadEndsTheOldScenesRoutinesAndInvocations) {
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(count("Root.tick"), 0);
     EXPECT_EQ(engine->scheduler().pendingCount(), 0u);
+}
+
+// The cross-scene service pattern: the first copy to wake takes the static slot and survives
+// loads; a later copy removes its own object at once from inside awake, mid-build.
+class Singleton : public Behaviour {
+public:
+    static Singleton* instance;
+    void awake() override {
+        if (instance) {
+            journal().push_back("duplicate removed");
+            engine().destroyImmediate(&gameObject());
+            return;
+        }
+        instance = this;
+        engine().keepAcrossLoads(&gameObject());
+    }
+    void onEnable() override { journal().push_back("Singleton.onEnable"); }
+};
+Singleton* Singleton::instance = nullptr;
+
+TEST_F(SceneTest, AServiceKeptAcrossLoadsRemovesLaterCopiesOfItself) {
+    registerType<Singleton>("Singleton");
+    StaticSlots::add(Singleton::instance, static_cast<Singleton*>(nullptr));
+    engine = makeEngine();  // resets the slot
+    ASSERT_TRUE(engine->scenes().loadNow("service"));
+    Singleton* first = Singleton::instance;
+    ASSERT_NE(first, nullptr);
+    for (const char* next : {"beta", "service", "service"}) {
+        engine->scenes().load(next);
+        engine->runFrames(2);
+    }
+    EXPECT_EQ(Singleton::instance, first);
+    int services = 0;
+    for (auto& o : engine->objects())
+        if (o && o->name() == "Service") ++services;
+    EXPECT_EQ(services, 1);
+    EXPECT_EQ(count("duplicate removed"), 2);
+    EXPECT_EQ(count("Singleton.onEnable"), 1) << "a removed copy never enables";
+    EXPECT_NE(engine->find("Plain"), nullptr) << "the rest of the scene loads";
 }
 
 }  // namespace

@@ -54,13 +54,15 @@ TEST_F(StoreTest, ValuesSurviveAnEngineRestart) {
         engine->store().deleteKey("car");  // deleted and set again in one frame
         engine->store().setInt("car", 3);
         engine->frame();
+        engine->store().setInt("late", 4);  // after the last frame: kept at shutdown
     }
     auto engine = engineOn(db);
     EXPECT_EQ(engine->store().getInt("SCORE"), -2147483647 - 1);
     EXPECT_EQ(engine->store().getInt("car"), 3);
     EXPECT_FALSE(engine->store().hasKey("gone"));
     EXPECT_FALSE(engine->store().hasKey("brief"));
-    EXPECT_EQ(engine->store().values().size(), 2u);
+    EXPECT_EQ(engine->store().getInt("late"), 4);
+    EXPECT_EQ(engine->store().values().size(), 3u);
 }
 
 TEST(MemoryStoreTest, OneCommitPerFrameAndNoneForUnchangedValues) {

@@ -38,7 +38,11 @@ Engine::~Engine() {
     for (auto& s : systems_) s.reset();
     systems_.clear();
     systemsByType_.clear();
-    if (config_.store) config_.store->flush();
+    // Writes made after the last frame (a handler run by a script, a test) are kept too.
+    if (config_.store) {
+        config_.store->commit();
+        config_.store->flush();
+    }
 }
 
 /*
@@ -51,12 +55,16 @@ Engine::~Engine() {
  *     creation order. A component woken later in the frame starts in the next frame.
  *  4. Fixed steps: scaled time accumulates; for every 0.02 s due (at most a few per frame):
  *     fixedUpdate, the physics step, then trigger reports. None at time scale 0.
- *  5. Update.
- *  6. Timers: due timed invocations and routine waits, by due time, ties in schedule order.
- *  7. Late update.
+ *  5. Update: every started, enabled component of an active object.
+ *  6. Timers: routines waiting for this frame (nextFrame asked in an earlier frame), then due
+ *     timed invocations and routine waits, by due time, ties in schedule order. A wait of s
+ *     begun at scaled time t is due in the first frame whose scaled time reaches t + s.
+ *  7. Late update: as update.
  *  8. Render: systems draw (cameras by depth, then UI) and audio updates.
  *  9. End of frame: objects marked by destroy() are removed; the saved store commits.
  * A marked object gets no further hook; creating or destroying during a phase is safe.
+ * Phases 4, 5 and 7 walk lists of the components whose type overrides that hook (see
+ * detail::hookMask), so components without per-frame work cost the frame nothing.
  */
 void Engine::frame() {
     unscaledDelta_ = config_.clock->tick();
@@ -174,6 +182,12 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
 
 void Engine::onComponentAdded(Component& c) {
     c.creationOrder_ = nextCreationOrder_++;
+    if (!*c.gameObject_->lifeToken()) {
+        // Added through a stale pointer to a removed object: born dead, freed with the object,
+        // never in a frame list.
+        c.kill();
+        return;
+    }
     c.objectActive_ = c.gameObject_->activeInHierarchy_;
     components_.push_back(&c);
     if (c.hooks_ & detail::kFixedHook) fixedList_.push_back(&c);

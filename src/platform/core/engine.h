@@ -89,6 +89,8 @@ public:
         }
         return out;
     }
+    // Creation order. Within a frame an object removed at once leaves a null entry (swept at the
+    // end of the frame): skip nulls, and objects that are not alive().
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
     // --- time ------------------------------------------------------------------------------

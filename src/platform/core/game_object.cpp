@@ -113,6 +113,7 @@ void Component::stopAllRoutines() {
 }
 
 void Component::invoke(const std::string& method, double seconds) {
+    if (markedForDestroy_ || !*lifeToken()) return;  // on its way out: nothing more runs
     const MethodInfo* m = typeInfo_ ? typeInfo_->method(method) : nullptr;
     if (!m) {
         log::errorf("invoke: {} has no method '{}'", typeName().empty() ? "component" : typeName(),

@@ -50,6 +50,7 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
 }
 
 SqliteStore::~SqliteStore() {
+    commit();  // what changed since the last frame; the writer drains it before it stops
     if (writer_.joinable()) {
         {
             std::lock_guard lock(mutex_);
