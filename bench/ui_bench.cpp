@@ -93,3 +93,5 @@ void BM_UiPrimitivesWithFont(benchmark::State& state) {
 BENCHMARK(BM_UiPrimitivesWithFont)->Arg(16)->Arg(64);
 
 }  // namespace
+
+BENCHMARK_MAIN();
