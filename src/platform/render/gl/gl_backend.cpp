@@ -428,6 +428,7 @@ struct GlRenderBackend::Impl : UiPainter {
             }
             glActiveTexture(GL_TEXTURE0);
             glUniform4fv(terrain.loc("uLayerMask"), 1, glm::value_ptr(mask));
+            // Terrain is placed by its object's position only: its size is part of its data.
             const glm::mat4 model = glm::translate(glm::mat4(1), t->transform().position());
             glUniformMatrix4fv(terrain.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
             const glm::vec3 eye = camPos - t->transform().position();
