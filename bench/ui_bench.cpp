@@ -94,4 +94,5 @@ BENCHMARK(BM_UiPrimitivesWithFont)->Arg(16)->Arg(64);
 
 }  // namespace
 
+// Each bench file is its own program (see CMakeLists.txt).
 BENCHMARK_MAIN();

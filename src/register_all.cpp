@@ -1,5 +1,9 @@
 #include "register_all.h"
 
+#include "game_data/register_game_data.h"
+#include "level/register_behaviours.h"
+#include "level/register_level.h"
+#include "level/course/course_builder.h"
 #include "platform/register_platform.h"
 
 namespace qv {
@@ -10,6 +14,10 @@ void registerAllTypes() {
     done = true;
     // Base types first: derived types copy their fields.
     registerPlatformTypes();
+    registerGameDataTypes();
+    registerLevelTypes();
+    registerBehaviourTypes();
+    registerCourseTypes();
 }
 
 }  // namespace qv

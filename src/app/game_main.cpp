@@ -4,6 +4,8 @@
 #include "app/bench_render.h"
 #include "app/runner.h"
 #include "app/ui_install.h"
+#include "game_data/loadingscript.h"
+#include "game_data/saved_data.h"
 #include "platform/app/display.h"
 #include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
@@ -12,6 +14,9 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/analytics_client.h"
+#include "platform/services/url_opener.h"
+#include "platform/services/video_ad_client.h"
 #include "platform/storage/kv_store.h"
 #include "platform/vehicle/autodrive.h"
 #include "register_all.h"
@@ -33,6 +38,19 @@ struct LogSetup {
         if (file) log::removeSink(file);
     }
 };
+
+void provideServices(Engine& engine, const Options& opt, const std::string& dataDir) {
+    engine.provide<AnalyticsClient>(
+        std::make_shared<JsonLinesAnalyticsClient>(dataDir + "/analytics.jsonl"));
+    VideoAdResult adResult = VideoAdResult::Finished;
+    if (!opt.videoAdResult.empty()) parseVideoAdResult(opt.videoAdResult, adResult);
+    engine.provide<VideoAdClient>(std::make_shared<DesktopVideoAdClient>(adResult));
+    // A headless run never starts a browser; it only records what it would open.
+    if (opt.headless)
+        engine.provide<UrlOpener>(std::make_shared<RecordingUrlOpener>());
+    else
+        engine.provide<UrlOpener>(std::make_shared<DesktopUrlOpener>());
+}
 
 }  // namespace
 
@@ -68,6 +86,13 @@ int runGame(const Options& opt, const char* argv0) {
         return captureScreenshot(e, file, err);
     };
     engine.scenes().setSimulatedLoadTime(opt.loadDelay);
+    provideServices(engine, opt, dataDir);
+    // A level scene started directly plays this level number (the loader's slot). On a fresh
+    // store the first car stands in for the garage, which writes 1 before any level is reached.
+    if (opt.level) {
+        loadingscript::scene = *opt.level;
+        if (!engine.store().hasKey(keys::kCar)) engine.store().setInt(keys::kCar, kFirstCar);
+    }
 
     const auto& build = engine.scenes().buildList();
     if (build.empty()) {
