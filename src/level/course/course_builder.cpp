@@ -548,14 +548,29 @@ void CourseBuilder::buildWaypoints(const Json& d) {
         waypoints_.push_back(w);
         refs.emplace_back(w);
     }
+    // The opponents keep to two lanes either side of the centre line, so a quicker car always
+    // has a way past them.
+    std::vector<Ref<GameObject>> lanes[2];
+    const char* laneNames[2] = {"LaneLeft", "LaneRight"};
+    for (int side = 0; side < 2; ++side) {
+        GameObject* laneParent = engine().createObject(laneNames[side], root_);
+        const float offset = (side == 0 ? -1.0f : 1.0f) * width_ * 0.22f;
+        int k = 0;
+        for (float s = 14.0f + every; s < path_.length() - 2.0f; s += every) {
+            const PathSample p = path_.at(s);
+            GameObject* w = engine().createObject(fmt::format("{}{:03}", laneNames[side], k++), laneParent);
+            w->transform().setPosition(p.centre + p.right * offset + glm::vec3(0, 0.5f, 0));
+            lanes[side].emplace_back(w);
+        }
+    }
     const Json pace = d.value("opponents", Json::object());
-    // Later levels replaying a course bring quicker opponents: up to a tenth faster at level 20.
+    // Later levels replaying a course bring quicker opponents: 6% faster at level 20.
     const int level = loadingscript::scene;
-    const float quicken = level >= 1 && level <= 20 ? 1.0f + 0.1f * float(level - 1) / 19.0f : 1.0f;
-    for (auto& o : opponents)
-        if (GameObject* g = o.get())
+    const float quicken = level >= 1 && level <= 20 ? 1.0f + 0.06f * float(level - 1) / 19.0f : 1.0f;
+    for (std::size_t i = 0; i < opponents.size(); ++i)
+        if (GameObject* g = opponents[i].get())
             if (auto* ai = g->getComponent<AIDriver>()) {
-                ai->setWaypoints(refs);
+                ai->setWaypoints(lanes[i % 2]);
                 ai->loop = false;
                 ai->cruiseSpeed = pace.value("cruise", ai->cruiseSpeed) * quicken;
                 ai->cornerSpeed = pace.value("corner", ai->cornerSpeed) * quicken;
