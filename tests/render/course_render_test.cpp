@@ -11,6 +11,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
@@ -66,7 +67,8 @@ TEST_P(CourseRender, ShowsRoadUnderSky) {
     GameObject* car = engine->createObject("Car");
     car->setActive(false);
     car->addComponent<CarBody>()->style = carSpec(1 + shot.course % 6)->style;
-    car->addComponent<Rigidbody>()->setKinematic(true);
+    car->addComponent<Rigidbody>();
+    car->addComponent<BoxCollider>();
     car->addComponent<CarController>();
     const PathSample p = b->path().at(60.0f);
     car->transform().setPosition(p.centre + glm::vec3(0, 0.5f, 0));
@@ -76,7 +78,7 @@ TEST_P(CourseRender, ShowsRoadUnderSky) {
     cam->addComponent<Camera>()->farClip = 1500;
     cam->transform().setPosition(car->transform().position() - p.forward * 9.0f + glm::vec3(0, 3.5f, 0));
     cam->transform().lookAt(car->transform().position() + p.forward * 30.0f);
-    engine->runFrames(2);
+    engine->runFrames(40);  // the car settles on its wheels
     FrameImage img;
     ASSERT_TRUE(renderer->readFrame(img));
     const std::string name = "course" + std::to_string(shot.course) + "_" + shot.theme + ".png";
