@@ -31,7 +31,8 @@ Engine::~Engine() {
 
 /*
  * One frame, in this order (the order is part of the engine's contract):
- *  1. Input: the source polls; key-down and click edges are this frame's.
+ *  1. Input: the source polls; key-down and click edges are this frame's. Systems then see the
+ *     input before any component (the UI routes pointers and feeds the on-screen controls).
  *  2. Scene switch: a load requested earlier (or a released background load that finished)
  *     replaces the current scene; the new scene's active objects get awake then onEnable.
  *  3. Start: enabled components of active objects that have not started get start(), in
@@ -55,6 +56,7 @@ void Engine::frame() {
 
     input_.beginFrame();                               // 1
     if (config_.input) config_.input->poll(input_);
+    for (auto& s : systems_) s->afterInput();          // the UI takes its pointers first
     scenes_->applyPending();                           // 2
     runStartPhase();                                   // 3
     runFixedSteps();                                   // 4

@@ -25,6 +25,7 @@ class AudioSystem;
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    virtual void afterInput() {}              // phase 1, once the source has polled (UI routing)
     virtual void fixedStep(double /*dt*/) {}  // phase 4, after every fixedUpdate
     virtual void render() {}                  // phase 8
     virtual void endFrame() {}                // phase 9, before removals

@@ -1,0 +1,5 @@
+#pragma once
+namespace qv {
+// Registers the game-data components and their static slots.
+void registerGameDataTypes();
+}  // namespace qv

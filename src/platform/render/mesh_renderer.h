@@ -1,0 +1,46 @@
+#pragma once
+// MeshFilter holds the shape (a procedural primitive from scene data, or a mesh built by code);
+// MeshRenderer draws it with a material. material() gives this renderer its own copy on first
+// use, so scrolling one object's texture leaves the shared material alone; sharedMaterial is
+// the asset itself.
+#include <memory>
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
+namespace qv {
+
+class MeshFilter : public Component {
+public:
+    std::string shape = "box";  // box, wedge, cylinder, plane, or "" for a mesh set by code
+    glm::vec3 size{1.0f};
+    int segments = 12;          // cylinder sides, plane subdivisions
+
+    static void describe(ClassInfo<MeshFilter>& c);
+    // Builds the primitive on first use; null when the shape is empty and no mesh was set.
+    const std::shared_ptr<Mesh>& mesh();
+    void setMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
+    void awake() override;
+
+private:
+    std::shared_ptr<Mesh> mesh_;
+};
+
+class MeshRenderer : public Component {
+public:
+    Asset<Material> sharedMaterial;
+    glm::vec4 color{1.0f};  // multiplies the material colour: one material, many car paints
+
+    static void describe(ClassInfo<MeshRenderer>& c);
+    Material& material();
+    // The material drawn: the renderer's own copy once material() was used, else the shared one.
+    const Material* drawnMaterial() const;
+
+private:
+    std::unique_ptr<Material> instance_;
+};
+
+}  // namespace qv

@@ -1,0 +1,53 @@
+#pragma once
+// Rectangle layout for UI objects. Units are canvas units (the canvas's reference resolution,
+// 1280x720 by default, scaled to the screen). The origin is the top-left corner and y grows
+// downwards, as on the screen and for pointer positions.
+//
+// An element's rectangle comes from its parent's rectangle (the nearest ancestor with a
+// RectTransform, else the canvas): the anchors pick two points of the parent as fractions of its
+// size (0,0 top-left, 1,1 bottom-right); sizeDelta is added to the distance between them; the
+// pivot (a fraction of the element's own size) is placed at the anchors' pivot point moved by
+// anchoredPosition.
+#include <glm/glm.hpp>
+
+#include "platform/core/component.h"
+
+namespace qv {
+
+template <class T>
+class ClassInfo;
+
+struct Rect {
+    glm::vec2 min{0};   // top-left
+    glm::vec2 size{0};  // width, height
+    glm::vec2 max() const { return min + size; }
+    glm::vec2 center() const { return min + size * 0.5f; }
+    bool contains(glm::vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x < min.x + size.x && p.y < min.y + size.y;
+    }
+};
+
+class RectTransform : public Component {
+public:
+    glm::vec2 anchorMin{0.5f, 0.5f};
+    glm::vec2 anchorMax{0.5f, 0.5f};
+    glm::vec2 pivot{0.5f, 0.5f};
+    glm::vec2 anchoredPosition{0.0f, 0.0f};
+    glm::vec2 sizeDelta{100.0f, 100.0f};
+
+    // This element's rectangle inside a parent rectangle, both in canvas units.
+    Rect layoutIn(const Rect& parent) const;
+
+    // Rectangle in canvas units and on the screen in pixels, as of the last layout pass of the
+    // UISystem (every frame, and on demand through UISystem::layout()).
+    const Rect& canvasRect() const { return canvasRect_; }
+    const Rect& screenRect() const { return screenRect_; }
+
+    static void describe(ClassInfo<RectTransform>& c);
+
+private:
+    friend class UISystem;
+    Rect canvasRect_, screenRect_;
+};
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+// Drives the CarController on its object along an ordered list of waypoint objects: steers at a
+// look-ahead target, slows before sharp turns and jumps, reverses when stuck and puts the car
+// back upright on the last passed waypoint when it is flipped or has fallen.
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+
+namespace qv {
+
+template <class T>
+class ClassInfo;
+class CarController;
+class GameObject;
+
+class AIDriver : public Component {
+public:
+    std::vector<Ref<GameObject>> waypoints;
+    bool loop = true;              // after the last waypoint, head for the first again
+    float lookAhead = 8.0f;        // metres beyond the car along the path
+    float reachRadius = 6.0f;      // a waypoint counts as passed inside this distance
+    float cruiseSpeed = 22.0f;     // m/s on straights
+    float cornerSpeed = 9.0f;      // m/s at a right-angle turn
+    float jumpSpeed = 14.0f;       // m/s approaching a waypoint marked as a jump
+    float jumpHeightDelta = 1.0f;  // waypoints this much above the previous count as a ramp
+    float stuckTime = 2.0f;        // seconds below 1 m/s with throttle before reversing
+    float reverseTime = 1.2f;
+    float fallDepth = 20.0f;   // metres below the lowest waypoint counts as fallen
+    float flippedTime = 2.0f;  // seconds upside down before a reset
+
+    int currentWaypoint() const { return current_; }
+    int lapsCompleted() const { return laps_; }
+    int waypointsPassed() const { return passed_; }
+    int resets() const { return resets_; }
+    // Replaces the path from code (the autodrive option copies an opponent's path).
+    void setWaypoints(std::vector<Ref<GameObject>> w);
+
+    void start() override;
+    void fixedUpdate() override;
+    static void describe(ClassInfo<AIDriver>& c);
+
+private:
+    glm::vec3 pathPoint(int index) const;
+    int count() const { return int(waypoints.size()); }
+    void resetToLastWaypoint();
+
+    int current_ = 0;
+    int laps_ = 0;
+    int passed_ = 0;
+    int resets_ = 0;
+    float stuckFor_ = 0, reverseFor_ = 0, flippedFor_ = 0;
+};
+
+}  // namespace qv
