@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "app/runner.h"
+#include "app/ui_install.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -52,6 +53,7 @@ int runGame(const Options& opt, const char* argv0) {
     cfg.input = std::make_unique<ScriptedInput>();
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
+    installUi(engine);
     (void)headless;
     engine.scenes().setSimulatedLoadTime(opt.loadDelay);
 

@@ -114,34 +114,102 @@ bool ScriptRunner::load(const std::string& path, std::string& error) {
     return loadText(ss.str(), error);
 }
 
+namespace {
+
+enum class Kind { String, Number, Count };
+struct Arg {
+    const char* name;
+    Kind kind;
+    bool required;
+};
+struct StepShape {
+    const char* step;
+    std::vector<Arg> args;
+};
+
+// Every step and what it takes; checked when the script loads, so a typo fails before any
+// frame runs.
+const std::vector<StepShape>& stepShapes() {
+    static const std::vector<StepShape> shapes = {
+        {"frames", {{"count", Kind::Count, false}}},
+        {"wait", {{"seconds", Kind::Number, true}}},
+        {"wait_scene", {{"scene", Kind::String, true}, {"timeout", Kind::Number, false}}},
+        {"call", {{"object", Kind::String, true}, {"method", Kind::String, true}}},
+        {"click", {{"object", Kind::String, true}}},
+        {"press", {{"key", Kind::String, true}}},
+        {"hold", {{"key", Kind::String, true}, {"seconds", Kind::Number, false}}},
+        {"release", {{"key", Kind::String, true}}},
+        {"axis", {{"name", Kind::String, true}, {"value", Kind::Number, true}}},
+        {"dump", {{"file", Kind::String, true}}},
+        {"screenshot", {{"file", Kind::String, true}}},
+    };
+    return shapes;
+}
+
+bool checkStep(const Json& j, std::string& error) {
+    const std::string s = j["step"];
+    const StepShape* shape = nullptr;
+    for (const StepShape& sh : stepShapes())
+        if (s == sh.step) shape = &sh;
+    if (!shape) {
+        error = "unknown step '" + s + "'";
+        return false;
+    }
+    for (auto& [key, value] : j.items()) {
+        if (key == "step" || key == "comment") continue;
+        const Arg* arg = nullptr;
+        for (const Arg& a : shape->args)
+            if (key == a.name) arg = &a;
+        if (!arg) {
+            error = "step '" + s + "' takes no \"" + key + "\"";
+            return false;
+        }
+        const bool ok = arg->kind == Kind::String ? value.is_string()
+                        : arg->kind == Kind::Count
+                            ? value.is_number_integer() && value.get<long long>() >= 0
+                            : value.is_number() && value.get<double>() >= 0;
+        if (!ok) {
+            error = std::string("\"") + arg->name + "\" of step '" + s + "' must be " +
+                    (arg->kind == Kind::String  ? "a string"
+                     : arg->kind == Kind::Count ? "a whole number >= 0"
+                                                : "a number >= 0");
+            return false;
+        }
+    }
+    for (const Arg& a : shape->args)
+        if (a.required && !j.contains(a.name)) {
+            error = "step '" + s + "' needs \"" + a.name + "\"";
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
 bool ScriptRunner::loadText(const std::string& text, std::string& error) {
     std::istringstream in(text);
     std::string line;
     int n = 0;
-    static const char* known[] = {"frames", "wait",  "wait_scene", "call", "click",
-                                  "press",  "hold",  "release",    "dump", "axis",
-                                  "screenshot"};
     while (std::getline(in, line)) {
         ++n;
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        if (line.rfind("//", line.find_first_not_of(" \t")) == line.find_first_not_of(" \t"))
-            continue;
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        if (line.compare(first, 2, "//") == 0) continue;
         Json j;
         try {
             j = Json::parse(line);
-        } catch (const std::exception& e) {
-            error = "script line " + std::to_string(n) + ": not JSON: " + e.what();
+        } catch (const std::exception&) {
+            error = "script line " + std::to_string(n) + ": not a JSON object: " +
+                    (line.size() > 60 ? line.substr(0, 57) + "..." : line);
             return false;
         }
         if (!j.is_object() || !j.contains("step") || !j["step"].is_string()) {
             error = "script line " + std::to_string(n) + ": needs a \"step\"";
             return false;
         }
-        const std::string s = j["step"];
-        bool ok = false;
-        for (const char* k : known) ok |= s == k;
-        if (!ok) {
-            error = "script line " + std::to_string(n) + ": unknown step '" + s + "'";
+        std::string e;
+        if (!checkStep(j, e)) {
+            error = "script line " + std::to_string(n) + ": " + e;
             return false;
         }
         steps_.push_back(std::move(j));
@@ -174,6 +242,10 @@ bool ScriptRunner::runStep(const Json& s, std::string& error) {
         } else if (step == "wait_scene") {
             const std::string scene = s.at("scene");
             const double timeout = s.value("timeout", 30.0);
+            if (engine_.scenes().buildIndexOf(scene) < 0) {
+                error = "scene '" + scene + "' is not in the build list";
+                return false;
+            }
             const double until = engine_.realtimeSinceStartup() + timeout;
             while (engine_.scenes().activeSceneName() != scene) {
                 if (engine_.realtimeSinceStartup() >= until) {

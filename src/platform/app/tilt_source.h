@@ -1,9 +1,8 @@
 #pragma once
 // Device tilt for steering. The window layer provides one (engine.provide<TiltSource>) from a
 // device accelerometer or a gamepad's motion sensor when SDL offers one; tests use ScriptedTilt.
-#include <optional>
-
 #include <glm/glm.hpp>
+#include <optional>
 
 namespace qv {
 
@@ -20,7 +19,8 @@ public:
 float tiltRollDegrees(const glm::vec3& accel);
 // Steering -1 .. 1 from an acceleration: full lock at `fullLockDegrees`, straight inside
 // `deadZoneDegrees`.
-float tiltSteer(const glm::vec3& accel, float fullLockDegrees = 30.0f, float deadZoneDegrees = 2.0f);
+float tiltSteer(const glm::vec3& accel, float fullLockDegrees = 30.0f,
+                float deadZoneDegrees = 2.0f);
 
 class ScriptedTilt : public TiltSource {
 public:

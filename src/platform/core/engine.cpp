@@ -19,13 +19,24 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 }
 
 Engine::~Engine() {
-    // Tear down as a scene unload would, then free everything.
+    // Routines first (their frames may name components), then tell the systems that every
+    // component goes, so none keeps a pointer into freed objects; then the objects, while the
+    // systems their destructors may reach still exist; the systems last.
     removing_ = true;
     scheduler_.clear();
-    for (auto& o : objects_) o->kill();
-    for (auto& s : systems_) s.reset();
+    for (auto& o : objects_) {
+        if (!o || !*o->lifeToken()) continue;
+        for (auto& c : o->components_)
+            for (auto& s : systems_) s->onComponentRemoved(*c);
+    }
+    for (auto& o : objects_)
+        if (o) o->kill();
     objects_.clear();
     zombies_.clear();
+    zombieComponents_.clear();
+    for (auto& s : systems_) s.reset();
+    systems_.clear();
+    systemsByType_.clear();
     if (config_.store) config_.store->flush();
 }
 
@@ -53,6 +64,7 @@ void Engine::frame() {
     time_ += deltaTime_;
     ++frameCount_;
     scheduler_.setNow(time_);
+    scheduler_.setFrame(frameCount_);
 
     input_.beginFrame();                               // 1
     if (config_.input) config_.input->poll(input_);
@@ -89,6 +101,10 @@ void Engine::runStartPhase() {
     if (pendingStart_.empty()) return;
     std::vector<Component*> batch;
     batch.swap(pendingStart_);
+    // Woken order can differ from creation order (an inactive object activated later).
+    std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+        return (a ? a->creationOrder_ : 0) < (b ? b->creationOrder_ : 0);
+    });
     for (std::size_t i = 0; i < batch.size(); ++i) {
         Component* c = batch[i];
         if (!c) continue;
@@ -157,7 +173,7 @@ void Engine::onComponentAdded(Component& c) {
     c.creationOrder_ = nextCreationOrder_++;
     components_.push_back(&c);
     GameObject& o = *c.gameObject_;
-    if (o.activeInHierarchy_ && !building_) {
+    if (o.activeInHierarchy_ && !building_ && !o.markedForDestroy_) {
         c.awoken_ = true;
         c.awake();
         pendingStart_.push_back(&c);
@@ -228,10 +244,11 @@ void Engine::destroy(GameObject* obj) {
     collectSubtree(obj, all);
     for (GameObject* o : all) {
         o->markedForDestroy_ = true;
-        for (auto& c : o->components_) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
             c->markedForDestroy_ = true;
-            scheduler_.stopAllOf(c.get());
-            scheduler_.cancelInvokes(c.get());
+            scheduler_.stopAllOf(c);
+            scheduler_.cancelInvokes(c);
         }
     }
     destroyQueue_.push_back(obj);
@@ -254,10 +271,14 @@ void Engine::destroyImmediate(GameObject* obj) {
 }
 
 void Engine::removeComponentNow(Component* c) {
+    // Gone already with its object (destroyImmediate or a scene unload after destroy(c)).
+    if (!*c->lifeToken() || c->gameObject_->removing_) return;
     GameObject* o = c->gameObject_;
-    auto it = std::find_if(o->components_.begin(), o->components_.end(),
-                           [c](auto& p) { return p.get() == c; });
-    if (it == o->components_.end()) return;
+    auto owned = [o, c] {
+        return std::find_if(o->components_.begin(), o->components_.end(),
+                            [c](auto& p) { return p.get() == c; });
+    };
+    if (owned() == o->components_.end()) return;
     if (c->enableHooked_) {
         c->enableHooked_ = false;
         c->onDisable();
@@ -269,21 +290,34 @@ void Engine::removeComponentNow(Component* c) {
     std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     c->kill();
+    // The hooks may have added components to the object: look the slot up again.
+    auto it = owned();
     zombieComponents_.push_back(std::move(*it));
-    o->components_.erase(std::find(o->components_.begin(), o->components_.end(), nullptr));
+    o->components_.erase(it);
 }
 
+/*
+ * Removes an object and its subtree now: onDisable for every enabled component, then
+ * onDestroy, then the handles read empty. The hooks run game code that may destroy, create or
+ * reparent objects, even the ones being removed: objects already on their way out are skipped,
+ * and children created under a dying object go with it. Memory is freed at the end of the frame,
+ * so a hook that destroyed its own object may still return through it.
+ */
 void Engine::removeNow(GameObject* obj) {
-    if (!*obj->lifeToken()) return;  // already removed with its parent
-    // Children first go with their parent; collect the subtree from the top down.
+    if (!*obj->lifeToken() || obj->removing_) return;
     std::vector<GameObject*> all;
     collectSubtree(obj, all);
+    std::erase_if(all, [](GameObject* o) { return !*o->lifeToken() || o->removing_; });
     for (GameObject* o : all) {
+        o->removing_ = true;
         o->markedForDestroy_ = true;
+    }
+    for (GameObject* o : all) {
         for (auto& s : systems_) s->onActiveChanged(*o, false);
-        for (auto& c : o->components_) {
-            scheduler_.stopAllOf(c.get());
-            scheduler_.cancelInvokes(c.get());
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            scheduler_.stopAllOf(c);
+            scheduler_.cancelInvokes(c);
             if (c->enableHooked_) {
                 c->enableHooked_ = false;
                 c->onDisable();
@@ -291,24 +325,35 @@ void Engine::removeNow(GameObject* obj) {
         }
     }
     for (GameObject* o : all) {
-        for (auto& c : o->components_) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!*c->lifeToken()) continue;
             if (c->awoken_) c->onDestroy();
+            // onDestroy may start routines or invocations on the dying component.
+            scheduler_.stopAllOf(c);
+            scheduler_.cancelInvokes(c);
             for (auto& s : systems_) s->onComponentRemoved(*c);
-            std::replace(components_.begin(), components_.end(), c.get(),
-                         static_cast<Component*>(nullptr));
-            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(),
-                         static_cast<Component*>(nullptr));
             c->kill();
         }
+    }
+    for (GameObject* o : all) {
+        o->activeInHierarchy_ = false;
         o->kill();
     }
-    // Detach the subtree's root from its parent; the subtree goes as one.
-    obj->transform_.setParent(nullptr, false);
+    // Objects that the hooks parented under a dying one go with it.
     for (GameObject* o : all) {
-        auto it = std::find_if(objects_.begin(), objects_.end(),
-                               [o](auto& p) { return p.get() == o; });
-        if (it != objects_.end()) zombies_.push_back(std::move(*it));  // leaves a null hole
+        const auto children = o->transform_.children();
+        for (Transform* t : children)
+            if (*t->gameObject().lifeToken()) removeNow(&t->gameObject());
     }
+    obj->transform_.setParent(nullptr, false);
+    // One pass each: a scene unload removes many objects.
+    for (auto& c : components_)
+        if (c && !*c->lifeToken()) c = nullptr;
+    for (auto& c : pendingStart_)
+        if (c && !*c->lifeToken()) c = nullptr;
+    for (auto& o : objects_)
+        if (o && !*o->lifeToken()) zombies_.push_back(std::move(o));  // leaves a null hole
 }
 
 void Engine::keepAcrossLoads(GameObject* obj) {

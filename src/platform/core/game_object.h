@@ -94,6 +94,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool everActive_ = false;
+    bool removing_ = false;  // Engine::removeNow is tearing it down (hooks may re-enter)
     int sceneId_ = 1;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

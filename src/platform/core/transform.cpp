@@ -18,27 +18,31 @@ glm::quat quatFromEuler(const glm::vec3& e) {
 }
 
 namespace {
-float wrap360(float deg) {
-    float d = std::fmod(deg, 360.0f);
-    if (d < 0) d += 360.0f;
-    if (d >= 359.9995f) d = 0.0f;
-    return d;
+float wrap360(double deg) {
+    double d = std::fmod(deg, 360.0);
+    if (d < 0) d += 360.0;
+    if (d >= 359.9995) d = 0.0;
+    return static_cast<float>(d + 0.0);  // + 0.0 turns -0 into 0
 }
 }  // namespace
 
 glm::vec3 eulerFromQuat(const glm::quat& qIn) {
-    // Inverse of yaw * pitch * roll: R = Ry(y) Rx(x) Rz(z).
-    const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));
-    // m[col][row]; element R(row, col).
-    const float r12 = m[2][1];  // row 1, col 2 = -sin(x)
-    float x = std::asin(std::clamp(-r12, -1.0f, 1.0f));
-    float y, z;
-    if (std::abs(r12) < 0.9999f) {
-        y = std::atan2(m[2][0], m[2][2]);  // R02 / R22
-        z = std::atan2(m[0][1], m[1][1]);  // R10 / R11
+    // Inverse of yaw * pitch * roll: R = Ry(y) Rx(x) Rz(z), so
+    //   R02 = sy cx, R22 = cy cx, R12 = -sx, R10 = cx sz, R11 = cx cz.
+    // Worked in double: near a pitch of +-90 degrees float loses the roll.
+    const glm::dmat3 m = glm::mat3_cast(glm::dquat(glm::normalize(qIn)));  // m[col][row]
+    const double r02 = m[2][0], r22 = m[2][2], r12 = m[2][1], r10 = m[0][1], r11 = m[1][1];
+    const double cx = std::sqrt(r10 * r10 + r11 * r11);
+    const double x = std::atan2(-r12, cx);
+    double y, z;
+    if (cx > 1e-6) {
+        y = std::atan2(r02, r22);
+        z = std::atan2(r10, r11);
     } else {
+        // Pitch straight up or down: yaw and roll turn about the same axis; put it all in yaw.
+        // With z = 0: R00 = cy, R20 = -sy.
         y = std::atan2(-m[0][2], m[0][0]);
-        z = 0.0f;
+        z = 0.0;
     }
     return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};
 }

@@ -43,6 +43,43 @@ bool readVec3(const Json& o, const char* key, glm::vec3& v, std::string& err) {
     return true;
 }
 
+// Reads the keys an object entry, a prefab instance and an override share. Keys that are absent
+// leave `spec` as it is.
+bool readIdentity(const Json& o, ObjectSpec& spec, std::string& err) {
+    auto str = [&](const char* key, std::string& out) {
+        if (!o.contains(key)) return true;
+        if (!o[key].is_string()) {
+            err = std::string("'") + key + "' must be a string";
+            return false;
+        }
+        out = o[key].get<std::string>();
+        return true;
+    };
+    if (!str("name", spec.name) || !str("tag", spec.tag)) return false;
+    if (o.contains("active")) {
+        if (!o["active"].is_boolean()) {
+            err = "'active' must be a boolean";
+            return false;
+        }
+        spec.active = o["active"].get<bool>();
+    }
+    return readVec3(o, "position", spec.position, err) &&
+           readVec3(o, "rotation", spec.rotation, err) && readVec3(o, "scale", spec.scale, err);
+}
+
+// A misspelt key ("positon") would otherwise be dropped without a word.
+bool onlyKnownKeys(const Json& o, std::initializer_list<const char*> known, std::string& err) {
+    for (auto& [k, v] : o.items()) {
+        bool ok = k == "comment";
+        for (const char* n : known) ok = ok || k == n;
+        if (!ok) {
+            err = "unknown key '" + k + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
 class Parser {
 public:
     Parser(std::string file, std::string& error) : file_(std::move(file)), error_(error) {}
@@ -57,6 +94,8 @@ private:
     }
     bool object(const Json& o, const std::string& id, const std::string& parentId, int depth,
                 SceneSpec& out);
+    bool prefabInstance(const Json& o, const std::string& id, const std::string& name,
+                        const std::string& parentId, int depth, SceneSpec& out);
     bool components(const Json& list, const std::string& objName, ObjectSpec& spec);
 
     std::string file_;
@@ -104,85 +143,93 @@ bool Parser::components(const Json& list, const std::string& objName, ObjectSpec
 
 bool Parser::object(const Json& o, const std::string& id, const std::string& parentId, int depth,
                     SceneSpec& out) {
-    const std::string name = o.value("name", id);
-    if (o.contains("prefab")) {
-        if (!o["prefab"].is_string()) return fail(name, "'prefab' must be a string");
-        if (depth > 8) return fail(name, "prefabs nest too deeply");
-        const std::string prefabName = o["prefab"].get<std::string>();
-        Json prefab;
-        std::string err;
-        if (!readJsonFile(Assets::root() + "/prefabs/" + prefabName + ".json", prefab, err))
-            return fail(name, "prefab '" + prefabName + "': " + err);
-        if (!prefab.contains("objects") || !prefab["objects"].is_array() ||
-            prefab["objects"].empty())
-            return fail(name, "prefab '" + prefabName + "' has no objects");
-        const std::size_t first = out.objects.size();
-        Parser inner(Assets::root() + "/prefabs/" + prefabName + ".json", error_);
-        if (!inner.objects(prefab["objects"], id + "/", id, &o, depth + 1, out)) return false;
-        // The instance's own entry sets the root's place and identity.
-        ObjectSpec& root = out.objects[first];
-        root.parentId = parentId;
-        if (o.contains("name")) root.name = o["name"].get<std::string>();
-        if (o.contains("tag")) root.tag = o["tag"].get<std::string>();
-        if (o.contains("active")) root.active = o["active"].get<bool>();
-        std::string verr;
-        if (!readVec3(o, "position", root.position, verr) ||
-            !readVec3(o, "rotation", root.rotation, verr) || !readVec3(o, "scale", root.scale, verr))
-            return fail(name, verr);
-        if (o.contains("components") && !components(o["components"], name, root)) return false;
-        if (o.contains("overrides")) {
-            const Json& ov = o["overrides"];
-            if (!ov.is_object()) return fail(name, "'overrides' must be an object");
-            for (auto& [local, change] : ov.items()) {
-                const std::string target = local == "." ? id : id + "/" + local;
-                ObjectSpec* spec = nullptr;
-                for (std::size_t i = first; i < out.objects.size(); ++i)
-                    if (out.objects[i].id == target) spec = &out.objects[i];
-                if (!spec) return fail(name, "override names unknown prefab object '" + local + "'");
-                if (change.contains("name")) spec->name = change["name"].get<std::string>();
-                if (change.contains("tag")) spec->tag = change["tag"].get<std::string>();
-                if (change.contains("active")) spec->active = change["active"].get<bool>();
-                if (!readVec3(change, "position", spec->position, verr) ||
-                    !readVec3(change, "rotation", spec->rotation, verr) ||
-                    !readVec3(change, "scale", spec->scale, verr))
-                    return fail(name, verr);
-                if (change.contains("components")) {
-                    for (auto& [typeName, fields] : change["components"].items()) {
-                        ComponentSpec* cs = nullptr;
-                        for (auto& c : spec->components)
-                            if (c.type->name == typeName) cs = &c;
-                        if (!cs)
-                            return fail(spec->name, "override names component '" + typeName +
-                                                        "' that the prefab object lacks");
-                        for (auto& [fname, v] : fields.items()) {
-                            if (fname == "enabled") {
-                                cs->enabled = v.get<bool>();
-                                continue;
-                            }
-                            if (!cs->type->field(fname))
-                                return fail(spec->name, "unknown field '" + fname + "' of " + typeName);
-                            cs->fields[fname] = v;
-                        }
-                    }
-                }
-            }
-        }
-        return true;
-    }
+    const std::string name = o.contains("name") && o["name"].is_string()
+                                 ? o["name"].get<std::string>()
+                                 : id;
+    std::string err;
+    if (!onlyKnownKeys(o,
+                       {"id", "name", "tag", "active", "parent", "position", "rotation", "scale",
+                        "components", "prefab", "overrides"},
+                       err))
+        return fail(name, err);
+    if (o.contains("prefab")) return prefabInstance(o, id, name, parentId, depth, out);
+    if (o.contains("overrides")) return fail(name, "'overrides' belong to a prefab instance");
 
     ObjectSpec spec;
     spec.id = id;
-    spec.name = name;
+    spec.name = id;
     spec.parentId = parentId;
-    spec.tag = o.value("tag", std::string("Untagged"));
-    if (o.contains("active") && !o["active"].is_boolean()) return fail(name, "'active' must be a boolean");
-    spec.active = o.value("active", true);
-    std::string verr;
-    if (!readVec3(o, "position", spec.position, verr) || !readVec3(o, "rotation", spec.rotation, verr) ||
-        !readVec3(o, "scale", spec.scale, verr))
-        return fail(name, verr);
+    if (!readIdentity(o, spec, err)) return fail(name, err);
     if (o.contains("components") && !components(o["components"], name, spec)) return false;
     out.objects.push_back(std::move(spec));
+    return true;
+}
+
+bool Parser::prefabInstance(const Json& o, const std::string& id, const std::string& name,
+                            const std::string& parentId, int depth, SceneSpec& out) {
+    if (!o["prefab"].is_string()) return fail(name, "'prefab' must be a string");
+    if (depth > 8) return fail(name, "prefabs nest too deeply");
+    const std::string prefabName = o["prefab"].get<std::string>();
+    const std::string prefabFile = Assets::root() + "/prefabs/" + prefabName + ".json";
+    Json prefab;
+    std::string err;
+    if (!readJsonFile(prefabFile, prefab, err))
+        return fail(name, "prefab '" + prefabName + "': " + err);
+    if (!prefab.is_object() || !prefab.contains("objects") || !prefab["objects"].is_array() ||
+        prefab["objects"].empty())
+        return fail(name, "prefab '" + prefabName + "' has no objects");
+    const std::size_t first = out.objects.size();
+    Parser inner(prefabFile, error_);
+    if (!inner.objects(prefab["objects"], id + "/", id, nullptr, depth + 1, out)) return false;
+    // The instance's own entry sets the root's place and identity.
+    ObjectSpec& root = out.objects[first];
+    root.parentId = parentId;
+    if (!readIdentity(o, root, err)) return fail(name, err);
+    if (o.contains("components") && !components(o["components"], name, root)) return false;
+    if (!o.contains("overrides")) return true;
+    const Json& ov = o["overrides"];
+    if (!ov.is_object()) return fail(name, "'overrides' must be an object");
+    const Json& rootEntry = prefab["objects"][0];
+    const std::string rootLocal =
+        rootEntry.contains("id") && rootEntry["id"].is_string() ? rootEntry["id"].get<std::string>()
+                                                                : std::string();
+    for (auto& [local, change] : ov.items()) {
+        // The prefab's root carries the instance's id: "." or its own local id names it.
+        const std::string target = (local == "." || local == rootLocal) ? id : id + "/" + local;
+        ObjectSpec* spec = nullptr;
+        for (std::size_t i = first; i < out.objects.size(); ++i)
+            if (out.objects[i].id == target) spec = &out.objects[i];
+        if (!spec) return fail(name, "override names unknown prefab object '" + local + "'");
+        if (!change.is_object()) return fail(name, "override of '" + local + "' must be an object");
+        if (!onlyKnownKeys(change,
+                           {"name", "tag", "active", "position", "rotation", "scale", "components"},
+                           err) ||
+            !readIdentity(change, *spec, err))
+            return fail(name, "override of '" + local + "': " + err);
+        if (!change.contains("components")) continue;
+        if (!change["components"].is_object())
+            return fail(name, "override of '" + local + "': 'components' must be an object");
+        for (auto& [typeName, fields] : change["components"].items()) {
+            ComponentSpec* cs = nullptr;
+            for (auto& c : spec->components)
+                if (c.type->name == typeName) cs = &c;
+            if (!cs)
+                return fail(spec->name, "override names component '" + typeName +
+                                            "' that the prefab object lacks");
+            if (!fields.is_object())
+                return fail(spec->name, "override of component " + typeName + " must be an object");
+            for (auto& [fname, v] : fields.items()) {
+                if (fname == "enabled") {
+                    if (!v.is_boolean()) return fail(spec->name, "'enabled' must be a boolean");
+                    cs->enabled = v.get<bool>();
+                    continue;
+                }
+                if (!cs->type->field(fname))
+                    return fail(spec->name, "unknown field '" + fname + "' of " + typeName);
+                cs->fields[fname] = v;
+            }
+        }
+    }
     return true;
 }
 
@@ -292,8 +339,27 @@ private:
 
 }  // namespace
 
+namespace {
+std::unique_ptr<SceneSpec> parseSceneJsonUnguarded(const Json& doc, const std::string& file,
+                                                   const std::string& sceneName,
+                                                   std::string& error);
+}
+
 std::unique_ptr<SceneSpec> parseSceneJson(const Json& doc, const std::string& file,
                                           const std::string& sceneName, std::string& error) {
+    // Parsing runs on the loading thread, where an escaping exception would end the game.
+    try {
+        return parseSceneJsonUnguarded(doc, file, sceneName, error);
+    } catch (const std::exception& e) {
+        error = "scene '" + file + "': " + e.what();
+        return nullptr;
+    }
+}
+
+namespace {
+std::unique_ptr<SceneSpec> parseSceneJsonUnguarded(const Json& doc, const std::string& file,
+                                                   const std::string& sceneName,
+                                                   std::string& error) {
     auto spec = std::make_unique<SceneSpec>();
     spec->name = sceneName;
     spec->file = file;
@@ -329,6 +395,7 @@ std::unique_ptr<SceneSpec> parseSceneJson(const Json& doc, const std::string& fi
             }
     return spec;
 }
+}  // namespace
 
 std::unique_ptr<SceneSpec> parseSceneFile(const std::string& path, const std::string& sceneName,
                                           std::string& error) {

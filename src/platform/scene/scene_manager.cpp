@@ -78,11 +78,10 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::loadInBackground(const std::string
     }
     op->readyAt_ = engine_.realtimeSinceStartup() + simulatedSeconds + simulatedLoad_;
     const std::string path = scenePath(name);
-    op->future_ = std::async(std::launch::async, [path, name]() -> std::unique_ptr<SceneSpec> {
+    op->future_ = std::async(std::launch::async, [path, name] {
         std::string err;
         auto spec = parseSceneFile(path, name, err);
-        if (!spec) log::error(err);
-        return spec;
+        return std::make_pair(std::move(spec), err);
     });
     background_.push_back(op);
     return op;
@@ -110,10 +109,13 @@ void SceneManager::applyPending() {
         if (b->failed_ || b->activated_) continue;
         if (!b->done_ && b->future_.valid() &&
             b->future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            b->spec_ = b->future_.get();
+            auto [spec, err] = b->future_.get();
+            b->spec_ = std::move(spec);
             if (!b->spec_) {
+                // Logged here, on the main thread, so the line sits in frame order.
+                log::error(err);
                 b->failed_ = true;
-                b->error_ = "scene failed to load";
+                b->error_ = err;
                 continue;
             }
         }

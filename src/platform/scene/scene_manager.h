@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/scene_loader.h"
@@ -32,7 +33,7 @@ public:
 private:
     friend class SceneManager;
     std::string name_;
-    std::future<std::unique_ptr<SceneSpec>> future_;
+    std::future<std::pair<std::unique_ptr<SceneSpec>, std::string>> future_;  // spec or error
     std::unique_ptr<SceneSpec> spec_;
     std::string error_;
     double readyAt_ = 0;  // realtime at which the simulated load time has passed

@@ -129,17 +129,34 @@ bool SqliteStore::open() {
     if (tryOpen(error)) return true;
     closeDb();
     values_.clear();
+    if (!std::filesystem::exists(path_, ec)) {
+        // Nothing to move aside: the folder itself is the trouble.
+        log::errorf("saved data '{}' cannot be created ({}); progress will not be kept", path_,
+                    error);
+        return false;
+    }
     // Move the damaged file (and its journal) aside, keeping it for whoever wants to look.
     char stamp[32];
     const std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string aside = path_ + ".damaged-" + stamp;
     for (int n = 2; std::filesystem::exists(aside, ec); ++n)
         aside = path_ + ".damaged-" + stamp + "-" + std::to_string(n);
     std::filesystem::rename(path_, aside, ec);
-    for (const char* suffix : {"-wal", "-shm"})
-        if (std::filesystem::exists(path_ + suffix))
-            std::filesystem::rename(path_ + suffix, aside + suffix, ec);
+    if (ec) {
+        // Never delete it, and never write over it either.
+        log::errorf("saved data '{}' could not be read ({}) nor moved aside ({}); progress will "
+                    "not be kept",
+                    path_, error, ec.message());
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code sec;
+        if (std::filesystem::exists(path_ + suffix, sec))
+            std::filesystem::rename(path_ + suffix, aside + suffix, sec);
+    }
     movedAside_ = aside;
     log::errorf("saved data '{}' could not be read ({}); moved it to '{}' and starting afresh",
                 path_, error, aside);

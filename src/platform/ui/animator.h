@@ -13,11 +13,10 @@
 // "color" (the first Graphic, r g b a), "alpha" (the first Graphic, one value),
 // "scale" (the transform's local scale, x y z).
 // The first frame after start places every property at its parameter's value without easing.
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"

@@ -2,12 +2,14 @@
 // On-screen driving controls. Touch and the mouse press them alike (every pointer counts), and
 // several can be held at once with several fingers. The UISystem reads them every frame, right
 // after input is polled, and feeds the vehicle input axes "steer" (-1 left .. 1 right),
-// "throttle" (0..1) and "brake" (0..1), and the key "handbrake" state, see readOnScreenDrive().
+// "throttle" (0..1), "brake" (0..1) and "handbrake" (0..1), adding to what the keyboard, gamepad
+// or a script put there. The wheel and tilt reach the vehicle input mapper as steering sources.
 #include <string>
 
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
 #include "platform/ui/pointer.h"
+#include "platform/vehicle/vehicle_input.h"
 
 namespace qv {
 
@@ -33,9 +35,9 @@ private:
 // object's transform about z for drawing; released, it returns to straight at returnSpeed.
 class SteeringWheel : public Behaviour, public PointerHandler {
 public:
-    float maxAngle = 180.0f;      // angle at full lock, either way
-    float returnSpeed = 360.0f;   // degrees per second back to straight when released
-    float deadZone = 5.0f;        // degrees that still read as straight
+    float maxAngle = 180.0f;     // angle at full lock, either way
+    float returnSpeed = 360.0f;  // degrees per second back to straight when released
+    float deadZone = 5.0f;       // degrees that still read as straight
 
     float angle() const { return angle_; }
     float steer() const;  // -1 .. 1
@@ -56,17 +58,38 @@ private:
     int holder_ = 0;  // pointer id + 1000 while held (0: free)
 };
 
-// What the on-screen controls ask for this frame.
+// What the on-screen buttons ask for this frame.
 struct OnScreenDrive {
-    float steer = 0;     // buttons: -1, 0, 1; wheel: its steer()
+    float steer = 0;     // -1, 0 or 1 (both held: 0)
     float throttle = 0;  // 0 or 1
     float brake = 0;     // 0 or 1
     bool handbrake = false;
     bool buttonsPresent = false;  // some active DriveButton exists
-    bool wheelPresent = false;    // some active SteeringWheel exists
 };
-// Steering source: by default the buttons; the wheel when `byWheel`; tilt (`tiltSteer`) when
-// `byTilt` (tilt wins when both are set, as the vehicle settings read them).
-OnScreenDrive readOnScreenDrive(Engine& engine, bool byWheel, bool byTilt, float tiltSteer);
+OnScreenDrive readOnScreenDrive(Engine& engine);
+
+// The on-screen wheel as a steering source for the vehicle input mapper (used while
+// steer-by-wheel is set): the first active SteeringWheel, straight when there is none.
+class WheelSteering : public SteeringSource {
+public:
+    explicit WheelSteering(Engine& engine) : engine_(engine) {}
+    float steer() const override;
+
+private:
+    Engine& engine_;
+};
+
+// Device tilt as a steering source (used while steer-by-tilt is set): reads the engine's
+// TiltSource service; straight when there is no sensor.
+class TiltSteering : public SteeringSource {
+public:
+    explicit TiltSteering(Engine& engine) : engine_(engine) {}
+    float steer() const override;
+    float fullLockDegrees = 30.0f;
+    float deadZoneDegrees = 2.0f;
+
+private:
+    Engine& engine_;
+};
 
 }  // namespace qv

@@ -26,8 +26,8 @@ struct Glyph {
 
 struct FontAtlas {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height coverage, row 0 at the top
-    float pixelHeight = 0;             // the size glyphs were baked at
+    std::vector<std::uint8_t> pixels;            // width * height coverage, row 0 at the top
+    float pixelHeight = 0;                       // the size glyphs were baked at
     float ascent = 0, descent = 0, lineGap = 0;  // at pixelHeight
     int firstCodepoint = 32;
     std::vector<Glyph> glyphs;  // firstCodepoint .. firstCodepoint + glyphs.size() - 1

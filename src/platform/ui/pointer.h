@@ -7,9 +7,9 @@
 namespace qv {
 
 struct PointerEvent {
-    int pointerId = 0;  // kMousePointer for the mouse, else the touch id
-    glm::vec2 position{0};       // screen pixels, origin top-left
-    glm::vec2 pressPosition{0};  // where this pointer went down
+    int pointerId = 0;                     // kMousePointer for the mouse, else the touch id
+    glm::vec2 position{0};                 // screen pixels, origin top-left
+    glm::vec2 pressPosition{0};            // where this pointer went down
     bool releasedOverPressTarget = false;  // on release: the release hit the pressed handler
 };
 

@@ -9,14 +9,14 @@
 // first PointerHandler from it up through its parents (none: the press is swallowed, as a panel
 // over a button does).
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "platform/core/engine.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/rect_transform.h"
@@ -25,6 +25,7 @@ namespace qv {
 
 class Canvas;
 class Button;
+class GameObject;
 
 // Glyph advances for laying text out; the font module gives real ones, the default estimates.
 class TextMeasurer {
@@ -57,12 +58,12 @@ std::vector<TextLine> layoutText(const std::string& text, const Rect& screenRect
 struct UIDrawItem {
     enum class Kind { Image, Text } kind = Kind::Image;
     Rect rect;
-    Color color{1};         // final colour: the graphic's colour times its button's tint
-    float cornerRadius = 0;  // pixels
-    std::string texture;     // Image only, "" for a plain colour
-    const Text* text = nullptr;  // Text only
-    float fontPixels = 0;        // Text only
-    std::vector<TextLine> lines; // Text only, laid out with the system's measurer
+    Color color{1};               // final colour: the graphic's colour times its button's tint
+    float cornerRadius = 0;       // pixels
+    std::string texture;          // Image only, "" for a plain colour
+    const Text* text = nullptr;   // Text only
+    float fontPixels = 0;         // Text only
+    std::vector<TextLine> lines;  // Text only, laid out with the system's measurer
     TextAnchor alignment = TextAnchor::MiddleCenter;
     // The look of the element's button, if any (for renderers that draw more than a tint).
     bool interactable = true, hovered = false, pressed = false;
@@ -113,23 +114,39 @@ public:
     std::string dumpState() const override;
 
 private:
+    struct Entry {
+        Ref<RectTransform> rect;
+        Ref<Canvas> canvas;
+        float scale = 1;
+    };
     struct Pointer {
         glm::vec2 position{0}, pressPosition{0};
         bool down = false;
+        bool pressOnUi = false;  // the press landed on a UI element
         Ref<Component> pressed;  // the handler holding this pointer
         Ref<Component> hovered;
     };
-    void collect();
+    void visit(GameObject& o, const Rect& parent, Canvas& canvas, float scale);
     void routeFromInput();
-    void updateHover(int id, Pointer& p);
+    void updateHover(Pointer& p);
+    void cancel(int id);
+    void feedDriveAxes();
     Engine& engine_;
     glm::vec2 screen_{1280.0f, 720.0f};
     std::shared_ptr<TextMeasurer> measurer_;
-    std::vector<Canvas*> canvases_;
-    std::vector<RectTransform*> order_;  // draw order after layout
+    std::vector<Entry> order_;  // draw order after layout
     std::unordered_map<int, Pointer> pointers_;
     std::vector<glm::vec2> taps_;
-    bool mouseWasDown_ = false;
+    bool mouseSeen_ = false;
+    glm::vec2 lastMouse_{0};
+    // What the on-screen controls last wrote into each Input axis, and what the input source had
+    // there before, so the controls add to keyboard, gamepad and scripted values instead of
+    // overwriting them.
+    struct AxisFeed {
+        float written = 0, base = 0;
+        bool active = false;
+    };
+    std::unordered_map<std::string, AxisFeed> feeds_;
 };
 
 }  // namespace qv

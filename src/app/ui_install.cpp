@@ -1,0 +1,69 @@
+#include "app/ui_install.h"
+
+#include <memory>
+
+#include "app/runner.h"
+#include "platform/core/engine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+
+namespace qv {
+
+namespace {
+
+// The script's click step: the same checks a player's finger meets. The tap is queued and runs
+// through the UI's routing in the next frame, so a panel drawn over the button takes it.
+bool clickByPath(Engine& engine, const std::string& path, std::string& error) {
+    UISystem* ui = engine.system<UISystem>();
+    if (!ui) {
+        error = "clicking needs the UI";
+        return false;
+    }
+    GameObject* o = engine.find(path, true);
+    if (!o) {
+        error = "no object '" + path + "'";
+        return false;
+    }
+    if (!o->activeInHierarchy()) {
+        error = "button '" + path + "' is not active";
+        return false;
+    }
+    Button* b = o->getComponent<Button>();
+    RectTransform* rt = o->getComponent<RectTransform>();
+    if (!b || !rt) {
+        error = "object '" + path + "' is not a button";
+        return false;
+    }
+    if (!b->isActiveAndEnabled()) {
+        error = "button '" + path + "' is disabled";
+        return false;
+    }
+    if (!b->interactable) {
+        error = "button '" + path + "' is not interactable";
+        return false;
+    }
+    ui->layout();
+    const glm::vec2 centre = rt->screenRect().center();
+    Component* reached = nullptr;
+    ui->handlerAt(centre, &reached);
+    if (reached != b) {
+        const Graphic* top = ui->hitTest(centre);
+        error = "button '" + path + "' is covered at its centre by '" +
+                (top ? top->gameObject().path() : std::string("nothing it can be hit through")) +
+                "'";
+        if (!top) error = "button '" + path + "' cannot be hit at its centre (no raycast target)";
+        return false;
+    }
+    ui->queueTap(centre);
+    return true;
+}
+
+}  // namespace
+
+void installUi(Engine& engine) {
+    if (!engine.system<UISystem>()) engine.addSystem(std::make_unique<UISystem>(engine));
+    runnerHooks().click = clickByPath;
+}
+
+}  // namespace qv
