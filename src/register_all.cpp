@@ -1,6 +1,9 @@
 #include "register_all.h"
 
+#include "frontend/register_frontend.h"
+#include "game_data/register_game_data.h"
 #include "platform/register_platform.h"
+#include "services/register_services.h"
 
 namespace qv {
 
@@ -10,6 +13,9 @@ void registerAllTypes() {
     done = true;
     // Base types first: derived types copy their fields.
     registerPlatformTypes();
+    registerGameDataTypes();
+    registerFrontendTypes();
+    registerServiceTypes();
 }
 
 }  // namespace qv
