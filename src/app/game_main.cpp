@@ -3,10 +3,14 @@
 
 #include "app/runner.h"
 #include "app/ui_install.h"
+#include "game_data/loadingscript.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/analytics_client.h"
+#include "platform/services/url_opener.h"
+#include "platform/services/video_ad_client.h"
 #include "platform/storage/kv_store.h"
 #include "register_all.h"
 
@@ -27,6 +31,19 @@ struct LogSetup {
         if (file) log::removeSink(file);
     }
 };
+
+void provideServices(Engine& engine, const Options& opt, const std::string& dataDir) {
+    engine.provide<AnalyticsClient>(
+        std::make_shared<JsonLinesAnalyticsClient>(dataDir + "/analytics.jsonl"));
+    VideoAdResult adResult = VideoAdResult::Finished;
+    if (!opt.videoAdResult.empty()) parseVideoAdResult(opt.videoAdResult, adResult);
+    engine.provide<VideoAdClient>(std::make_shared<DesktopVideoAdClient>(adResult));
+    // A headless run never starts a browser; it only records what it would open.
+    if (opt.headless)
+        engine.provide<UrlOpener>(std::make_shared<RecordingUrlOpener>());
+    else
+        engine.provide<UrlOpener>(std::make_shared<DesktopUrlOpener>());
+}
 
 }  // namespace
 
@@ -56,6 +73,9 @@ int runGame(const Options& opt, const char* argv0) {
     installUi(engine);
     (void)headless;
     engine.scenes().setSimulatedLoadTime(opt.loadDelay);
+    provideServices(engine, opt, dataDir);
+    // A level scene started directly plays this level number (the loader's slot).
+    if (opt.level) loadingscript::scene = *opt.level;
 
     const auto& build = engine.scenes().buildList();
     if (build.empty()) {

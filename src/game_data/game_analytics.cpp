@@ -26,7 +26,9 @@ void GameAnalytics::awake() {
     engine().destroyImmediate(&gameObject());
 }
 
-void GameAnalytics::start() { custom("VC_8"); }
+void GameAnalytics::start() {
+    custom("VC_8");
+}
 
 void GameAnalytics::custom(const std::string& name) {
     if (auto* client = engine().service<AnalyticsClient>()) client->customEvent(name);
@@ -41,15 +43,35 @@ void GameAnalytics::named(const std::string& name) {
     if (auto* client = engine().service<AnalyticsClient>()) client->namedEvent(name, std::nullopt);
 }
 
-void GameAnalytics::PlayGameEvent() { custom("Play"); }
-void GameAnalytics::SelectedItemEvent(const std::string& _name) { custom(_name); }
-void GameAnalytics::ModeSelectionEvent(const std::string& _modeName) { custom(_modeName); }
-void GameAnalytics::LevelStartEvent(int n) { named("level_start", "level_index", n); }
-void GameAnalytics::LevelCompleteEvent(int n) { named("level_complete", "level_index", n); }
-void GameAnalytics::LevelFailedEvent(int n) { named("level_fail", "level_index", n); }
-void GameAnalytics::TutorialStartEvent() { named("tutorial_start"); }
-void GameAnalytics::TutorialSkipEvent() { named("tutorial_skip"); }
-void GameAnalytics::TutorialCompleteEvent() { named("tutorial_complete"); }
-void GameAnalytics::TutorialStepsEvent(int n) { named("tutorial_step", "step_index", n); }
+void GameAnalytics::PlayGameEvent() {
+    custom("Play");
+}
+void GameAnalytics::SelectedItemEvent(const std::string& _name) {
+    custom(_name);
+}
+void GameAnalytics::ModeSelectionEvent(const std::string& _modeName) {
+    custom(_modeName);
+}
+void GameAnalytics::LevelStartEvent(int n) {
+    named("level_start", "level_index", n);
+}
+void GameAnalytics::LevelCompleteEvent(int n) {
+    named("level_complete", "level_index", n);
+}
+void GameAnalytics::LevelFailedEvent(int n) {
+    named("level_fail", "level_index", n);
+}
+void GameAnalytics::TutorialStartEvent() {
+    named("tutorial_start");
+}
+void GameAnalytics::TutorialSkipEvent() {
+    named("tutorial_skip");
+}
+void GameAnalytics::TutorialCompleteEvent() {
+    named("tutorial_complete");
+}
+void GameAnalytics::TutorialStepsEvent(int n) {
+    named("tutorial_step", "step_index", n);
+}
 
 }  // namespace qv

@@ -2,7 +2,10 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/reflection.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/register_render.h"
 #include "platform/ui/register_ui.h"
+#include "platform/vehicle/vehicle_input.h"
 
 namespace qv {
 
@@ -10,6 +13,9 @@ void registerPlatformTypes() {
     registerType<AudioListener>("AudioListener");
     registerType<AudioSource>("AudioSource");
     registerUiTypes();
+    registerPhysicsTypes();
+    registerVehicleTypes();
+    registerRenderTypes();
 }
 
 }  // namespace qv

@@ -1,5 +1,8 @@
 #include "platform/render/sky.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/statics.h"
 #include "platform/render/asset_json.h"
 
@@ -19,6 +22,21 @@ const SkyMaterial& RenderSettings::activeSky() {
 void RenderSettings::registerSlots() {
     StaticSlots::add(skybox_, Asset<SkyMaterial>());
     StaticSlots::add(fog_, true);
+}
+
+glm::vec3 skyColorAt(const SkyMaterial& sky, glm::vec3 dir) {
+    dir = glm::normalize(dir);
+    glm::vec3 c;
+    if (dir.y >= 0)
+        c = glm::mix(glm::vec3(sky.horizonColor), glm::vec3(sky.zenithColor), std::sqrt(dir.y));
+    else
+        c = glm::mix(glm::vec3(sky.horizonColor), glm::vec3(sky.groundColor),
+                     std::min(1.0f, -dir.y * 6.0f));
+    const float sunCos = std::cos(glm::radians(sky.sunSize));
+    const float s = glm::dot(dir, -glm::normalize(sky.sunDirection));
+    if (s > sunCos) return glm::vec3(sky.sunColor);
+    const float t = std::clamp((s - (sunCos - 0.02f)) / 0.02f, 0.0f, 1.0f);
+    return c + glm::vec3(sky.sunColor) * 0.25f * (t * t * (3 - 2 * t));
 }
 
 std::shared_ptr<SkyMaterial> loadSkyAsset(const std::string& name, std::string& error) {

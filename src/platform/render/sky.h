@@ -46,6 +46,10 @@ private:
     static bool fog_;
 };
 
+// The sky's colour seen along a world direction, without clouds: the CPU twin of the sky
+// shader, for tests and for anything that wants the colour of the sky (fog, placeholders).
+glm::vec3 skyColorAt(const SkyMaterial& sky, glm::vec3 dir);
+
 // The asset loader for Asset<SkyMaterial>: assets/skies/<name>.json.
 std::shared_ptr<SkyMaterial> loadSkyAsset(const std::string& name, std::string& error);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -13,8 +12,8 @@ void RecordingAnalyticsClient::customEvent(const std::string& name) {
     events_.push_back(Event{name, true, std::nullopt});
 }
 
-void RecordingAnalyticsClient::namedEvent(
-    const std::string& name, const std::optional<std::pair<std::string, int>>& param) {
+void RecordingAnalyticsClient::namedEvent(const std::string& name,
+                                          const std::optional<std::pair<std::string, int>>& param) {
     events_.push_back(Event{name, false, param});
 }
 
@@ -37,8 +36,8 @@ void JsonLinesAnalyticsClient::customEvent(const std::string& name) {
     append(name, std::nullopt);
 }
 
-void JsonLinesAnalyticsClient::namedEvent(
-    const std::string& name, const std::optional<std::pair<std::string, int>>& param) {
+void JsonLinesAnalyticsClient::namedEvent(const std::string& name,
+                                          const std::optional<std::pair<std::string, int>>& param) {
     append(name, param);
 }
 

@@ -25,10 +25,14 @@ void DesktopVideoAdClient::show(const std::string& /*placement*/, ResultCallback
 }
 
 bool parseVideoAdResult(const std::string& text, VideoAdResult& out) {
-    if (text == "finished") out = VideoAdResult::Finished;
-    else if (text == "skipped") out = VideoAdResult::Skipped;
-    else if (text == "failed") out = VideoAdResult::Failed;
-    else return false;
+    if (text == "finished")
+        out = VideoAdResult::Finished;
+    else if (text == "skipped")
+        out = VideoAdResult::Skipped;
+    else if (text == "failed")
+        out = VideoAdResult::Failed;
+    else
+        return false;
     return true;
 }
 

@@ -34,6 +34,8 @@ public:
     int lapsCompleted() const { return laps_; }
     int waypointsPassed() const { return passed_; }
     int resets() const { return resets_; }
+    // A path without loop ends at its last waypoint; the car then stops.
+    bool finished() const { return finished_; }
     // Replaces the path from code (the autodrive option copies an opponent's path).
     void setWaypoints(std::vector<Ref<GameObject>> w);
 
@@ -47,6 +49,8 @@ private:
     void resetToLastWaypoint();
 
     int current_ = 0;
+    int lastPassed_ = -1;
+    bool finished_ = false;
     int laps_ = 0;
     int passed_ = 0;
     int resets_ = 0;

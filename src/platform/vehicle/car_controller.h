@@ -28,13 +28,13 @@ public:
     bool playerControlled = false;
 
     // --- engine and brakes ---------------------------------------------------------------
-    float maxEngineForce = 6000.0f;  // newtons at standstill (split over driven wheels)
-    float topSpeed = 40.0f;          // m/s; force falls to zero there
-    float reverseSpeed = 10.0f;      // m/s
-    float maxBrakeForce = 120.0f;    // brake impulse scale per wheel
-    float handbrakeForce = 200.0f;
-    float rollingResistance = 15.0f;  // brake applied with no input, so a car coasts to rest
-    bool rearWheelDrive = false;      // false: all four wheels driven
+    float maxEngineForce = 6000.0f;    // newtons at standstill (split over driven wheels)
+    float topSpeed = 40.0f;            // m/s; force falls to zero there
+    float reverseSpeed = 10.0f;        // m/s
+    float maxBrakeForce = 12000.0f;    // newtons over all four wheels at full brake
+    float handbrakeForce = 8000.0f;    // newtons on the rear wheels
+    float rollingResistance = 300.0f;  // newtons with no input, so a car coasts to rest
+    bool rearWheelDrive = false;       // false: all four wheels driven
 
     // --- steering --------------------------------------------------------------------------
     float maxSteerAngle = 32.0f;       // degrees at standstill

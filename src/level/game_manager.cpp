@@ -1,0 +1,264 @@
+#include "level/game_manager.h"
+
+#include <fmt/format.h>
+
+#include "game_data/game_analytics.h"
+#include "game_data/level_catalogue.h"
+#include "game_data/loadingscript.h"
+#include "game_data/saved_data.h"
+#include "level/chase_camera.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/reflection.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/terrain.h"
+#include "platform/render/sky.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/services/build_settings.h"
+#include "platform/services/url_opener.h"
+#include "platform/services/video_ad_client.h"
+#include "platform/storage/kv_store.h"
+#include "platform/ui/graphic.h"
+
+namespace qv {
+
+int GameManager::stopscore = 0;
+
+namespace {
+
+void setActive(const Ref<GameObject>& o, bool on) {
+    if (GameObject* g = o.get()) g->setActive(on);
+}
+
+}  // namespace
+
+void GameManager::describe(ClassInfo<GameManager>& c) {
+    c.field("completepanel", &GameManager::completepanel)
+        .field("failpanel", &GameManager::failpanel)
+        .field("pausepanel", &GameManager::pausepanel)
+        .field("scoretextcomp", &GameManager::scoretextcomp)
+        .field("timerstop", &GameManager::timerstop)
+        .field("isheliview", &GameManager::isheliview)
+        .field("helicamera", &GameManager::helicamera)
+        .field("car1", &GameManager::car1)
+        .field("car2", &GameManager::car2)
+        .field("car3", &GameManager::car3)
+        .field("car4", &GameManager::car4)
+        .field("car5", &GameManager::car5)
+        .field("car6", &GameManager::car6)
+        .field("stopplayer", &GameManager::stopplayer)
+        .field("Aicars", &GameManager::Aicars)
+        .field("three3", &GameManager::three3)
+        .field("two2", &GameManager::two2)
+        .field("one1", &GameManager::one1)
+        .field("go", &GameManager::go)
+        .field("tr", &GameManager::tr)
+        .field("GrassTextureForTerrain", &GameManager::GrassTextureForTerrain)
+        .field("CityTextureForTerrain", &GameManager::CityTextureForTerrain)
+        .field("mountaintextureforTerrain", &GameManager::mountaintextureforTerrain)
+        .field("DessertTextureForTerrain", &GameManager::DessertTextureForTerrain)
+        .field("SnowTextureForTerrain", &GameManager::SnowTextureForTerrain)
+        .field("meadowsskybox", &GameManager::meadowsskybox)
+        .field("groundskybox1", &GameManager::groundskybox1)
+        .field("mountainskybox", &GameManager::mountainskybox)
+        .field("desertskybox", &GameManager::desertskybox)
+        .field("snowskybox1", &GameManager::snowskybox1)
+        .field("desertskybox1", &GameManager::desertskybox1)
+        .field("snowskybox2", &GameManager::snowskybox2)
+        .field("treeskybox", &GameManager::treeskybox)
+        .field("rainyskybox", &GameManager::rainyskybox)
+        .field("particlesysComplete", &GameManager::particlesysComplete)
+        .method("missioncomplete", &GameManager::missioncomplete)
+        .method("pause", &GameManager::pause)
+        .method("helicoptercamer", &GameManager::helicoptercamer)
+        .method("next", &GameManager::next)
+        .method("restart", &GameManager::restart)
+        .method("mainmenu", &GameManager::mainmenu)
+        .method("RateUs", &GameManager::RateUs);
+}
+
+const GameManager::TextureSet* GameManager::textureSetNamed(std::string_view name) const {
+    if (name == "GrassTextureForTerrain") return &GrassTextureForTerrain;
+    if (name == "CityTextureForTerrain") return &CityTextureForTerrain;
+    if (name == "mountaintextureforTerrain") return &mountaintextureforTerrain;
+    if (name == "DessertTextureForTerrain") return &DessertTextureForTerrain;
+    if (name == "SnowTextureForTerrain") return &SnowTextureForTerrain;
+    return nullptr;
+}
+
+const Asset<SkyMaterial>* GameManager::skyNamed(std::string_view name) const {
+    const std::pair<std::string_view, const Asset<SkyMaterial>*> skies[] = {
+        {"meadowsskybox", &meadowsskybox},   {"groundskybox1", &groundskybox1},
+        {"mountainskybox", &mountainskybox}, {"desertskybox", &desertskybox},
+        {"snowskybox1", &snowskybox1},       {"desertskybox1", &desertskybox1},
+        {"snowskybox2", &snowskybox2},       {"treeskybox", &treeskybox},
+        {"rainyskybox", &rainyskybox}};
+    for (auto& [n, sky] : skies)
+        if (n == name) return sky;
+    return nullptr;
+}
+
+void GameManager::setBodiesKinematic(const std::vector<Ref<GameObject>>& objects, bool on) {
+    for (const auto& o : objects)
+        if (GameObject* g = o.get())
+            if (auto* rb = g->getComponent<Rigidbody>()) rb->setKinematic(on);
+}
+
+void GameManager::start() {
+    // Every level start initialises the video-ad service again, as the service expects.
+    if (auto* ads = engine().service<VideoAdClient>())
+        ads->initialize(std::string(build_settings::kVideoAdGameId),
+                        build_settings::kVideoAdTestMode);
+    setActive(one1, false);
+    setActive(two2, false);
+    setActive(three3, false);
+    setActive(go, false);
+    if (Terrain* t = tr.get()) t->heightmapPixelError = 200;
+    log::info("0scoreeee");
+    setBodiesKinematic(Aicars, true);
+    setBodiesKinematic(stopplayer, true);
+    startRoutine(starttime());
+    applyLevelTheme(loadingscript::scene);
+
+    for (auto* car : {&car2, &car3, &car4, &car5, &car6}) setActive(*car, false);
+    MainCam = engine().findWithTag(tags::kMainCameraRig);
+    const std::array<Ref<GameObject>*, 6> cars{&car1, &car2, &car3, &car4, &car5, &car6};
+    const int k = engine().store().getInt(keys::kCar);
+    if (k >= kFirstCar && k <= kLastCar) {
+        player = *cars[static_cast<std::size_t>(k - kFirstCar)];
+        setActive(player, true);
+    }
+    if (GameObject* rig = MainCam.get())
+        if (auto* cam = rig->getComponent<ChaseCamera>())
+            if (player) cam->playerCar = player;
+    engine().setTimeScale(1);
+    stopscore = 0;
+    setActive(helicamera, false);
+    setActive(completepanel, false);
+    setActive(failpanel, false);
+    setActive(pausepanel, false);
+}
+
+void GameManager::applyLevelTheme(int level) {
+    const LevelEntry* entry = levelEntry(level);
+    if (!entry) return;  // no level: the scene keeps the look it was built with
+    const TextureSet* set = textureSetNamed(entry->textureSet);
+    const Asset<SkyMaterial>* sky = skyNamed(entry->sky);
+    // One new layer per texture of the set, in the set's order.
+    std::vector<std::string> layers(set->begin(), set->end());
+    RenderSettings::setSkybox(*sky);
+    if (Terrain* t = tr.get()) t->textureLayers = std::move(layers);
+}
+
+Routine GameManager::starttime() {
+    co_await wait(0.2);
+    setActive(three3, true);
+    co_await wait(1.0);
+    setActive(three3, false);
+    setActive(two2, true);
+    co_await wait(1.0);
+    setActive(two2, false);
+    setActive(one1, true);
+    co_await wait(1.0);
+    setActive(one1, false);
+    setActive(go, true);
+    co_await wait(1.0);
+    setActive(go, false);
+    setBodiesKinematic(stopplayer, false);
+    setBodiesKinematic(Aicars, false);
+}
+
+void GameManager::update() {
+    engine().audio().setListenerVolume(1);
+    // Stands in for a 5-second waiting routine started every frame: the first of them would
+    // fire 5 scaled seconds after the first frame, and one more on every frame after that.
+    const double now = engine().time();
+    if (!firstFrameSeen_) {
+        firstFrameSeen_ = true;
+        firstFrameTime_ = now;
+    }
+    if (now + 1e-9 >= firstFrameTime_ + kTimerStopDelay) setActive(timerstop, true);
+}
+
+void GameManager::onTriggerEnter(Collider& other) {
+    if (other.compareTag(tags::kPlayer)) reachedFinish();
+    if (other.compareTag(tags::kAicar)) opponentFinished();
+}
+
+void GameManager::reachedFinish() {
+    // The car's wheels and body are several colliders: only the first entry counts.
+    if (finishReached_) return;
+    finishReached_ = true;
+    log::info("Mission Complete");
+    const std::int32_t total = addToScore(engine().store(), kFinishBonus);
+    if (Text* t = scoretextcomp.get()) t->setText(std::to_string(total));
+    setBodiesKinematic(stopplayer, true);
+    setActive(particlesysComplete, true);
+    invoke("missioncomplete", kCompleteDelay);
+}
+
+void GameManager::opponentFinished() {
+    // Four opponents may arrive together; the level fails once.
+    if (failed_) return;
+    failed_ = true;
+    stopscore = 1;
+    log::info("Mission Fail");
+    setActive(failpanel, true);
+    if (GameAnalytics* a = GameAnalytics::live()) a->LevelFailedEvent(loadingscript::scene);
+    engine().setTimeScale(0);
+}
+
+void GameManager::missioncomplete() {
+    stopscore = 1;
+    setActive(completepanel, true);
+    if (!completeReported_) {
+        completeReported_ = true;
+        if (GameAnalytics* a = GameAnalytics::live()) a->LevelCompleteEvent(loadingscript::scene);
+    }
+    engine().setTimeScale(0);
+}
+
+void GameManager::pause() {
+    ispause = !ispause;
+    if (ispause) {
+        stopscore = 1;
+        engine().setTimeScale(0);
+        setActive(pausepanel, true);
+    } else {
+        stopscore = 0;
+        engine().setTimeScale(1);
+        setActive(pausepanel, false);
+        engine().audio().setListenerVolume(1);
+    }
+}
+
+void GameManager::helicoptercamer() {
+    isheliview = !isheliview;
+    setActive(helicamera, isheliview);
+}
+
+void GameManager::next() {
+    engine().setTimeScale(1);
+    engine().scenes().load(scenes::kLevelSelection);
+    engine().audio().setListenerVolume(0);
+}
+
+void GameManager::restart() {
+    engine().setTimeScale(1);
+    engine().scenes().reload(engine().scenes().activeSceneIndex());
+    engine().audio().setListenerVolume(1);
+}
+
+void GameManager::mainmenu() {
+    engine().scenes().load(scenes::kMainMenu);
+    engine().audio().setListenerVolume(1);
+}
+
+void GameManager::RateUs() {
+    if (auto* opener = engine().service<UrlOpener>())
+        opener->open(std::string(build_settings::kStoreUrl));
+}
+
+}  // namespace qv

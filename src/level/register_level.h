@@ -1,0 +1,5 @@
+#pragma once
+namespace qv {
+// Registers the level components and their static slots.
+void registerLevelTypes();
+}  // namespace qv

@@ -1,0 +1,654 @@
+#include "platform/physics/physics_world.h"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/physics/bullet_world_internal.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/terrain.h"
+
+namespace qv {
+
+btTransform poseOf(const Transform& t) {
+    return btTransform(toBt(t.rotation()), toBt(t.position()));
+}
+
+namespace {
+
+// Builds the Bullet shape for one collider, scaled by its object's world scale. `onBody` asks for
+// a shape a moving body can carry (triangle meshes become their convex hull).
+std::unique_ptr<ShapeHolder> buildShape(Collider& c, bool onBody) {
+    auto h = std::make_unique<ShapeHolder>();
+    const glm::vec3 s = glm::abs(c.transform().lossyScale());
+    h->offset.setOrigin(toBt(c.center * s));
+    if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
+        h->shape = std::make_unique<btBoxShape>(
+            toBt(glm::max(glm::abs(box->size) * s * 0.5f, glm::vec3(1e-3f))));
+    } else if (auto* sph = dynamic_cast<SphereCollider*>(&c)) {
+        const float r = std::abs(sph->radius) * std::max({s.x, s.y, s.z});
+        h->shape = std::make_unique<btSphereShape>(std::max(r, 1e-3f));
+    } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
+        const int axis = std::clamp(cap->direction, 0, 2);
+        const float along = s[axis];
+        const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+        const float r = std::max(std::abs(cap->radius) * across, 1e-3f);
+        const float cyl = std::max(std::abs(cap->height) * along - 2 * r, 0.0f);
+        if (axis == 0)
+            h->shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+        else if (axis == 1)
+            h->shape = std::make_unique<btCapsuleShape>(r, cyl);
+        else
+            h->shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+    } else if (auto* mesh = dynamic_cast<MeshCollider*>(&c)) {
+        for (const glm::vec3& v : mesh->vertices()) h->vertices.push_back(toBt(v * s));
+        const auto& idx = mesh->indices();
+        const std::size_t tris = idx.size() / 3;
+        bool valid = !h->vertices.empty();
+        for (std::size_t i = 0; i < tris * 3 && valid; ++i) valid = idx[i] < h->vertices.size();
+        if (!valid) {
+            log::errorf("MeshCollider on '{}': no vertices or an index out of range",
+                        c.gameObject().name());
+            return nullptr;
+        }
+        if (mesh->convex || onBody || tris == 0) {
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const btVector3& v : h->vertices) hull->addPoint(v, false);
+            hull->recalcLocalAabb();
+            h->shape = std::move(hull);
+        } else {
+            h->indices.assign(idx.begin(), idx.begin() + tris * 3);
+            h->mesh = std::make_unique<btTriangleIndexVertexArray>(
+                int(tris), h->indices.data(), int(3 * sizeof(int)), int(h->vertices.size()),
+                &h->vertices[0].m_floats[0], int(sizeof(btVector3)));
+            h->shape = std::make_unique<btBvhTriangleMeshShape>(h->mesh.get(), true, true);
+        }
+    } else if (dynamic_cast<TerrainCollider*>(&c)) {
+        const Terrain* t = c.gameObject().getComponent<Terrain>();
+        if (!t || t->resolution < 2 ||
+            t->heights.size() != std::size_t(t->resolution) * std::size_t(t->resolution)) {
+            log::errorf("TerrainCollider on '{}' needs a Terrain with resolution^2 heights",
+                        c.gameObject().name());
+            return nullptr;
+        }
+        h->heights = t->heights;
+        const float lo = t->minHeight(), hi = std::max(t->maxHeight(), t->minHeight() + 1e-3f);
+        auto hf = std::make_unique<btHeightfieldTerrainShape>(t->resolution, t->resolution,
+                                                              h->heights.data(), lo, hi, 1, false);
+        const float cell = 1.0f / float(t->resolution - 1);
+        hf->setLocalScaling(btVector3(t->size.x * cell * s.x, s.y, t->size.z * cell * s.z));
+        // Bullet centres the field on its bounds; our grid starts at the object's origin.
+        h->offset.setOrigin(
+            btVector3(t->size.x * s.x * 0.5f, (lo + hi) * 0.5f * s.y, t->size.z * s.z * 0.5f));
+        h->shape = std::move(hf);
+    }
+    if (!h->shape) return nullptr;
+    return h;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+PhysicsWorldImpl::PhysicsWorldImpl() {
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                      solver.get(), config.get());
+    world->setGravity(btVector3(0, -9.81f, 0));
+    // Static objects move only when game code moves them; their bounds are updated then.
+    world->setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorldImpl::~PhysicsWorldImpl() {
+    for (auto* c : colliderOrder) destroyStandalone(*c);
+    for (auto* b : bodyOrder) destroyBody(*b);
+    // Actions (vehicles) are owned by their controllers; a world going first must not touch
+    // them later.
+    for (int i = world->getNumConstraints() - 1; i >= 0; --i)
+        world->removeConstraint(world->getConstraint(i));
+}
+
+void PhysicsWorldImpl::destroyStandalone(ColliderRec& c) {
+    if (c.object) world->removeCollisionObject(c.object.get());
+    c.object.reset();
+    c.shape.reset();
+    c.built = false;
+}
+
+void PhysicsWorldImpl::destroyBody(BodyRec& b) {
+    if (b.body && b.onBodyGone) {
+        auto gone = std::move(b.onBodyGone);
+        b.onBodyGone = nullptr;
+        gone();
+    }
+    if (b.body) world->removeRigidBody(b.body.get());
+    b.body.reset();
+    b.compound.reset();
+    b.shapes.clear();
+    b.children.clear();
+}
+
+void PhysicsWorldImpl::dropContacts(const Collider* c) {
+    contacts.erase(std::remove_if(contacts.begin(), contacts.end(),
+                                  [c](const Pair& p) { return p.a.raw() == c || p.b.raw() == c; }),
+                   contacts.end());
+}
+
+void PhysicsWorldImpl::buildStandalone(ColliderRec& c) {
+    destroyStandalone(c);
+    c.shapeVersion = c.collider->shapeVersion();
+    c.shape = buildShape(*c.collider, c.body != nullptr);
+    c.built = true;
+    if (!c.shape) return;
+    auto obj = std::make_unique<btCollisionObject>();
+    obj->setCollisionShape(c.shape->shape.get());
+    obj->setUserPointer(&c);
+    obj->setFriction(c.collider->friction);
+    obj->setRestitution(c.collider->bounciness);
+    int group = kGroupStatic, mask = kMaskStatic;
+    if (c.collider->isTrigger) {
+        obj->setCollisionFlags(obj->getCollisionFlags() |
+                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        // Triggers are tested every step, also against resting bodies.
+        obj->setActivationState(DISABLE_DEACTIVATION);
+        group = c.body ? kGroupTriggerBody : kGroupTriggerStatic;
+        mask = c.body ? kMaskTriggerBody : kMaskTriggerStatic;
+    }
+    const Transform& t = c.collider->transform();
+    btTransform pose = poseOf(t) * c.shape->offset;
+    if (c.body) {
+        // Pose relative to the body's centre of mass, so it follows the body each step.
+        const btTransform bodyObj = poseOf(c.body->rb->transform());
+        c.relToBody = (bodyObj * c.body->com).inverse() * pose;
+        if (c.body->body) pose = c.body->body->getWorldTransform() * c.relToBody;
+        if (c.body->body) obj->setIgnoreCollisionCheck(c.body->body.get(), true);
+        c.body->triggers.push_back(&c);
+    }
+    obj->setWorldTransform(pose);
+    c.poseVersion = t.version();
+    world->addCollisionObject(obj.get(), group, mask);
+    c.object = std::move(obj);
+}
+
+void PhysicsWorldImpl::buildBody(BodyRec& b) {
+    Rigidbody& rb = *b.rb;
+    glm::vec3 keepV = rb.velocity_, keepW = rb.angularVelocity_;
+    if (b.body) {
+        keepV = toGlm(b.body->getLinearVelocity());
+        keepW = toGlm(b.body->getAngularVelocity());
+    }
+    if (b.released) keepV = keepW = glm::vec3(0.0f);
+    b.released = false;
+    destroyBody(b);
+    b.dirty = false;
+    b.triggers.clear();
+    b.com = btTransform(btQuaternion::getIdentity(), toBt(rb.centerOfMass));
+    b.compound = std::make_unique<btCompoundShape>(true, 4);
+    const btTransform objPose = poseOf(rb.transform());
+    const btTransform comInv = b.com.inverse();
+    for (ColliderRec* c : colliderOrder) {
+        if (c->body != &b || c->collider->isTrigger) continue;
+        auto h = buildShape(*c->collider, true);
+        c->shapeVersion = c->collider->shapeVersion();
+        c->built = true;
+        if (!h) continue;
+        // Child pose in the body frame (the centre of mass).
+        const btTransform childPose = poseOf(c->collider->transform()) * h->offset;
+        b.compound->addChildShape(comInv * objPose.inverse() * childPose, h->shape.get());
+        b.children.push_back(c->collider);
+        b.shapes.push_back(std::move(h));
+    }
+    const bool solid = b.compound->getNumChildShapes() > 0;
+    const float mass = std::max(rb.mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    if (solid)
+        b.compound->calculateLocalInertia(mass, inertia);
+    else
+        inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);  // a small ball's, for bare bodies
+    // Kinematic bodies have infinite mass for the solver: nothing pushes them.
+    btRigidBody::btRigidBodyConstructionInfo info(rb.kinematic_ ? 0.0f : mass, nullptr,
+                                                  b.compound.get(),
+                                                  rb.kinematic_ ? btVector3(0, 0, 0) : inertia);
+    info.m_friction = 0.6f;
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserPointer(&b);
+    b.body->setWorldTransform(objPose * b.com);
+    b.body->setInterpolationWorldTransform(objPose * b.com);
+    if (!b.children.empty()) {
+        const Collider* first = b.children.front();
+        b.body->setFriction(first->friction);
+        b.body->setRestitution(first->bounciness);
+    }
+    b.appliedMass = rb.mass;
+    b.appliedCom = rb.centerOfMass;
+    b.appliedKinematic = rb.kinematic_;
+    b.appliedGravity = rb.useGravity;
+    b.appliedDrag = rb.drag;
+    b.appliedAngularDrag = rb.angularDrag;
+    b.body->setDamping(std::clamp(rb.drag * 0.02f, 0.0f, 1.0f),
+                       std::clamp(rb.angularDrag * 0.02f, 0.0f, 1.0f));
+    if (rb.kinematic_) {
+        b.body->setCollisionFlags(
+            (b.body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+            btCollisionObject::CF_KINEMATIC_OBJECT);
+    } else {
+        b.body->setLinearVelocity(toBt(keepV));
+        b.body->setAngularVelocity(toBt(keepW));
+    }
+    world->addRigidBody(b.body.get(), solid ? kGroupBody : kGroupNone, solid ? kMaskBody : 0);
+    if (rb.kinematic_) b.body->forceActivationState(DISABLE_DEACTIVATION);
+    if (!rb.useGravity) {
+        b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        b.body->setGravity(btVector3(0, 0, 0));
+    }
+    b.poseVersion = rb.transform().version();
+    // Triggers riding on this body are rebuilt against the new body.
+    for (ColliderRec* c : colliderOrder)
+        if (c->body == &b && c->collider->isTrigger) buildStandalone(*c);
+}
+
+void PhysicsWorldImpl::rebuild() {
+    if (structureDirty) {
+        structureDirty = false;
+        // Which body does each collider move with? The nearest registered body up the chain.
+        for (ColliderRec* c : colliderOrder) {
+            BodyRec* found = nullptr;
+            for (Transform* t = &c->collider->transform(); t && !found; t = t->parent())
+                for (Rigidbody* rb : t->gameObject().getComponents<Rigidbody>())
+                    if (BodyRec* r = find(rb)) {
+                        found = r;
+                        break;
+                    }
+            if (found != c->body || !c->built) {
+                if (c->body) c->body->dirty = true;
+                if (found) found->dirty = true;
+                if (c->object) destroyStandalone(*c);
+                c->body = found;
+                c->built = false;
+            }
+        }
+    }
+    for (BodyRec* b : bodyOrder) {
+        const Rigidbody& rb = *b->rb;
+        if (rb.kinematic_ != b->appliedKinematic) {
+            b->dirty = true;
+            // A released body starts from rest; a held one keeps nothing either.
+            b->released = true;
+        }
+        if (!b->dirty && (rb.mass != b->appliedMass || rb.centerOfMass != b->appliedCom))
+            b->dirty = true;
+        if (b->dirty) buildBody(*b);
+    }
+    for (ColliderRec* c : colliderOrder) {
+        const bool changed = c->collider->shapeVersion() != c->shapeVersion;
+        if (c->body && !c->collider->isTrigger) {
+            if (changed) {
+                buildBody(*c->body);
+            }
+        } else if (!c->built || changed) {
+            if (c->body) {
+                // A rebuilt trigger re-registers itself with its body.
+                auto& tr = c->body->triggers;
+                tr.erase(std::remove(tr.begin(), tr.end(), c), tr.end());
+            }
+            buildStandalone(*c);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : engine_(engine), impl_(std::make_unique<PhysicsWorldImpl>()) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+glm::vec3 PhysicsWorld::gravity() const {
+    return toGlm(impl_->world->getGravity());
+}
+
+void PhysicsWorld::setGravity(const glm::vec3& g) {
+    impl_->world->setGravity(toBt(g));
+    for (BodyRec* b : impl_->bodyOrder)
+        if (b->body && !b->rb->useGravity) b->body->setGravity(btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::add(Rigidbody& rb) {
+    auto& slot = impl_->bodies[&rb];
+    if (slot) return;
+    slot = std::make_unique<BodyRec>();
+    slot->rb = &rb;
+    slot->ref.reset(&rb);
+    slot->seq = impl_->nextSeq++;
+    impl_->bodyOrder.push_back(slot.get());
+    impl_->structureDirty = true;
+}
+
+void PhysicsWorld::remove(Rigidbody& rb) {
+    auto it = impl_->bodies.find(&rb);
+    if (it == impl_->bodies.end()) return;
+    BodyRec* b = it->second.get();
+    // Keep what the body was doing, for a later re-enable.
+    if (b->body) {
+        rb.velocity_ = toGlm(b->body->getLinearVelocity());
+        rb.angularVelocity_ = toGlm(b->body->getAngularVelocity());
+    }
+    for (ColliderRec* c : impl_->colliderOrder)
+        if (c->body == b) {
+            if (c->object) impl_->destroyStandalone(*c);
+            c->body = nullptr;
+            c->built = false;
+        }
+    impl_->destroyBody(*b);
+    impl_->bodyOrder.erase(std::find(impl_->bodyOrder.begin(), impl_->bodyOrder.end(), b));
+    impl_->bodies.erase(it);
+    impl_->structureDirty = true;
+}
+
+void PhysicsWorld::add(Collider& c) {
+    auto& slot = impl_->colliders[&c];
+    if (slot) return;
+    slot = std::make_unique<ColliderRec>();
+    slot->collider = &c;
+    slot->ref.reset(&c);
+    slot->seq = impl_->nextSeq++;
+    impl_->colliderOrder.push_back(slot.get());
+    impl_->structureDirty = true;
+}
+
+void PhysicsWorld::remove(Collider& c) {
+    auto it = impl_->colliders.find(&c);
+    if (it == impl_->colliders.end()) return;
+    ColliderRec* r = it->second.get();
+    // Leaving silently: a collider switched off or destroyed inside a trigger gets no exit.
+    impl_->dropContacts(&c);
+    if (r->body) {
+        BodyRec* b = r->body;
+        auto& tr = b->triggers;
+        tr.erase(std::remove(tr.begin(), tr.end(), r), tr.end());
+        for (Collider*& child : b->children)
+            if (child == &c) child = nullptr;
+        if (!c.isTrigger) b->dirty = true;
+    }
+    impl_->destroyStandalone(*r);
+    impl_->colliderOrder.erase(
+        std::find(impl_->colliderOrder.begin(), impl_->colliderOrder.end(), r));
+    impl_->colliders.erase(it);
+    impl_->structureDirty = true;
+}
+
+void PhysicsWorld::onActiveChanged(GameObject& o, bool active) {
+    if (active) return;  // components add themselves in onEnable
+    for (auto& comp : o.components()) {
+        if (auto* c = dynamic_cast<Collider*>(comp.get())) remove(*c);
+        if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) remove(*rb);
+    }
+}
+
+void PhysicsWorld::onComponentRemoved(Component& comp) {
+    if (auto* c = dynamic_cast<Collider*>(&comp)) remove(*c);
+    if (auto* rb = dynamic_cast<Rigidbody*>(&comp)) remove(*rb);
+}
+
+int PhysicsWorld::addPreStepHook(StepHook h) {
+    const int id = impl_->nextHookId++;
+    impl_->preStep[id] = std::move(h);
+    return id;
+}
+
+void PhysicsWorld::removePreStepHook(int id) {
+    impl_->preStep.erase(id);
+}
+
+void PhysicsWorld::fixedStep(double dtD) {
+    PhysicsWorldImpl& w = *impl_;
+    const float dt = float(dtD);
+    w.rebuild();
+
+    // Game code's writes: kinematic bodies follow their transforms; a dynamic body whose
+    // transform was written is moved there. Pending pushes apply now.
+    for (BodyRec* b : w.bodyOrder) {
+        Rigidbody& rb = *b->rb;
+        btRigidBody* body = b->body.get();
+        if (rb.useGravity != b->appliedGravity) {
+            b->appliedGravity = rb.useGravity;
+            if (rb.useGravity) {
+                body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+                body->setGravity(w.world->getGravity());
+            } else {
+                body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+                body->setGravity(btVector3(0, 0, 0));
+            }
+            body->activate(true);
+        }
+        if (rb.drag != b->appliedDrag || rb.angularDrag != b->appliedAngularDrag) {
+            b->appliedDrag = rb.drag;
+            b->appliedAngularDrag = rb.angularDrag;
+            body->setDamping(std::clamp(rb.drag * 0.02f, 0.0f, 1.0f),
+                             std::clamp(rb.angularDrag * 0.02f, 0.0f, 1.0f));
+        }
+        const unsigned version = rb.transform().version();
+        if (version != b->poseVersion) {
+            b->poseVersion = version;
+            const btTransform pose = poseOf(rb.transform()) * b->com;
+            body->setWorldTransform(pose);
+            if (!rb.kinematic_) {
+                // A teleport: no swept motion between the old and new pose.
+                body->setInterpolationWorldTransform(pose);
+                body->activate(true);
+            }
+        }
+        if (!rb.kinematic_) {
+            const glm::vec3 force = rb.pendingAccel_ * std::max(rb.mass, 1e-4f) + rb.pendingForce_;
+            if (force != glm::vec3(0.0f)) {
+                body->applyCentralForce(toBt(force));
+                body->activate(true);
+            }
+            if (rb.pendingDeltaV_ != glm::vec3(0.0f)) {
+                body->setLinearVelocity(body->getLinearVelocity() + toBt(rb.pendingDeltaV_));
+                body->activate(true);
+            }
+        }
+        rb.pendingAccel_ = rb.pendingForce_ = rb.pendingDeltaV_ = glm::vec3(0.0f);
+    }
+    // Static colliders and static triggers moved by game code.
+    for (ColliderRec* c : w.colliderOrder) {
+        if (c->body || !c->object) continue;
+        const Transform& t = c->collider->transform();
+        const unsigned version = t.version();
+        if (version == c->poseVersion) continue;
+        c->poseVersion = version;
+        c->object->setWorldTransform(poseOf(t) * c->shape->offset);
+        w.world->updateSingleAabb(c->object.get());
+    }
+
+    for (auto& [id, hook] : std::map<int, StepHook>(w.preStep)) hook(dt);
+
+    // Triggers riding on bodies take the body's pose before the step's collision pass.
+    for (BodyRec* b : w.bodyOrder)
+        for (ColliderRec* c : b->triggers) {
+            if (!c->object) continue;
+            c->object->setWorldTransform(b->body->getWorldTransform() * c->relToBody);
+            w.world->updateSingleAabb(c->object.get());
+        }
+
+    w.world->stepSimulation(dt, 1, dt);
+    ++steps_;
+
+    // Dynamic bodies' transforms follow the simulation.
+    for (BodyRec* b : w.bodyOrder) {
+        if (b->rb->kinematic_ || !b->body->isActive()) continue;
+        const btTransform pose = b->body->getWorldTransform() * b->com.inverse();
+        Transform& t = b->rb->transform();
+        t.setPosition(toGlm(pose.getOrigin()));
+        t.setRotation(glm::normalize(toGlm(pose.getRotation())));
+        b->poseVersion = t.version();
+    }
+
+    // Trigger contacts: exact overlaps found by this step's narrow phase.
+    std::vector<PhysicsWorldImpl::Pair> now;
+    btDispatcher* d = w.world->getDispatcher();
+    const int n = d->getNumManifolds();
+    auto resolve = [](const btCollisionObject* o, int childIndex) -> Collider* {
+        void* up = o->getUserPointer();
+        if (!up) return nullptr;
+        if (const btRigidBody* rbody = btRigidBody::upcast(o)) {
+            auto* b = static_cast<BodyRec*>(up);
+            (void)rbody;
+            if (b->children.empty()) return nullptr;
+            if (childIndex < 0 || childIndex >= int(b->children.size())) childIndex = 0;
+            return b->children[childIndex];
+        }
+        return static_cast<ColliderRec*>(up)->collider;
+    };
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        const bool trig0 = o0->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        const bool trig1 = o1->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (!trig0 && !trig1) continue;
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            if (pt.getDistance() > 0) continue;
+            Collider* a = resolve(o0, pt.m_index0);
+            Collider* b = resolve(o1, pt.m_index1);
+            if (!a || !b || a == b) continue;
+            ColliderRec* ra = w.find(a);
+            ColliderRec* rbr = w.find(b);
+            if (!ra || !rbr) continue;
+            if (!ra->body && !rbr->body) continue;
+            if (ra->body && ra->body == rbr->body) continue;  // parts of one body
+            PhysicsWorldImpl::Pair pair;
+            if (ra->seq < rbr->seq)
+                pair = {ra->seq, rbr->seq, Ref<Collider>(a), Ref<Collider>(b)};
+            else
+                pair = {rbr->seq, ra->seq, Ref<Collider>(b), Ref<Collider>(a)};
+            now.push_back(pair);
+        }
+    }
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end(),
+                          [](const auto& x, const auto& y) {
+                              return x.seqA == y.seqA && x.seqB == y.seqB;
+                          }),
+              now.end());
+
+    const std::vector<PhysicsWorldImpl::Pair> before = w.contacts;
+    w.contacts = now;
+    enum class Kind { Enter, Stay, Exit };
+    struct Report {
+        Kind kind;
+        PhysicsWorldImpl::Pair pair;
+    };
+    std::vector<Report> reports;
+    {
+        std::size_t i = 0, j = 0;
+        std::vector<Report> enters, stays, exits;
+        while (i < before.size() || j < now.size()) {
+            if (j == now.size() || (i < before.size() && before[i] < now[j])) {
+                exits.push_back({Kind::Exit, before[i++]});
+            } else if (i == before.size() || now[j] < before[i]) {
+                enters.push_back({Kind::Enter, now[j++]});
+            } else {
+                stays.push_back({Kind::Stay, now[j]});
+                ++i, ++j;
+            }
+        }
+        reports = std::move(enters);
+        reports.insert(reports.end(), stays.begin(), stays.end());
+        reports.insert(reports.end(), exits.begin(), exits.end());
+    }
+
+    // Deliver. Hooks may switch off or destroy colliders: a pair whose collider is no longer
+    // registered (or alive) is skipped, and its contact was already dropped silently.
+    // Marked for destruction counts as gone: no further report.
+    auto registered = [&w](const Ref<Collider>& c) {
+        Collider* p = c.get();
+        return p && p->alive() && p->gameObject().alive() && w.find(p);
+    };
+    auto deliver = [&](Kind kind, const Ref<Collider>& self, const Ref<Collider>& other) {
+        std::vector<Ref<GameObject>> targets{Ref<GameObject>(&self->gameObject())};
+        if (ColliderRec* r = w.find(self.get()); r && r->body) {
+            GameObject* bodyObj = &r->body->rb->gameObject();
+            if (bodyObj != targets[0].get()) targets.emplace_back(bodyObj);
+        }
+        for (const Ref<GameObject>& target : targets) {
+            // Index loop: hooks may add components; every call re-checks what a hook may end.
+            for (std::size_t k = 0;; ++k) {
+                GameObject* o = target.get();
+                if (!o || !o->activeInHierarchy() || k >= o->components().size()) break;
+                if (!registered(self) || !registered(other)) return;
+                Component* comp = o->components()[k].get();
+                if (comp->markedForDestroy()) continue;
+                switch (kind) {
+                    case Kind::Enter:
+                        comp->onTriggerEnter(*other);
+                        break;
+                    case Kind::Stay:
+                        comp->onTriggerStay(*other);
+                        break;
+                    case Kind::Exit:
+                        comp->onTriggerExit(*other);
+                        break;
+                }
+            }
+        }
+    };
+    for (const Report& r : reports) {
+        if (!registered(r.pair.a) || !registered(r.pair.b)) continue;
+        deliver(r.kind, r.pair.a, r.pair.b);
+        if (!registered(r.pair.a) || !registered(r.pair.b)) continue;
+        deliver(r.kind, r.pair.b, r.pair.a);
+    }
+}
+
+void PhysicsWorld::endFrame() {}
+
+std::string PhysicsWorld::dumpState() const {
+    int dynamic = 0, kinematic = 0;
+    for (BodyRec* b : impl_->bodyOrder) (b->rb->isKinematic() ? kinematic : dynamic)++;
+    return fmt::format(
+        R"({{"steps":{},"dynamicBodies":{},"kinematicBodies":{},"colliders":{},"triggerContacts":{}}})",
+        steps_, dynamic, kinematic, impl_->colliderOrder.size(), impl_->contacts.size());
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& from, const glm::vec3& dir,
+                                                float maxDist, const Rigidbody* ignore) const {
+    const float len = glm::length(dir);
+    if (len <= 0 || maxDist <= 0) return std::nullopt;
+    const btVector3 a = toBt(from), b = toBt(from + dir / len * maxDist);
+    const btCollisionObject* skip = nullptr;
+    if (BodyRec* r = impl_->find(ignore)) skip = r->body.get();
+    SolidRayCallback cb(a, b, skip);
+    impl_->world->rayTest(a, b, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    RaycastHit hit;
+    hit.point = toGlm(cb.m_hitPointWorld);
+    hit.normal = toGlm(cb.m_hitNormalWorld);
+    hit.distance = cb.m_closestHitFraction * maxDist;
+    if (void* up = cb.m_collisionObject->getUserPointer()) {
+        if (btRigidBody::upcast(cb.m_collisionObject)) {
+            auto* body = static_cast<BodyRec*>(up);
+            if (!body->children.empty()) hit.collider = body->children.front();
+        } else {
+            hit.collider = static_cast<ColliderRec*>(up)->collider;
+        }
+    }
+    return hit;
+}
+
+PhysicsWorld& installPhysics(Engine& engine) {
+    if (PhysicsWorld* w = engine.system<PhysicsWorld>()) return *w;
+    return *engine.addSystem(std::make_unique<PhysicsWorld>(engine));
+}
+
+}  // namespace qv

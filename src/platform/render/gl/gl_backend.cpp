@@ -1,0 +1,680 @@
+#include "platform/render/gl/gl_backend.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/terrain.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl/shaders.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/sky.h"
+#include "platform/render/terrain_lod.h"
+#include "platform/render/ui_painter.h"
+
+namespace qv {
+
+namespace {
+
+GLuint compileShader(GLenum type, const std::string& src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> locations;
+    GLint loc(const char* name) {
+        auto it = locations.find(name);
+        if (it != locations.end()) return it->second;
+        return locations[name] = glGetUniformLocation(id, name);
+    }
+    void use() const { glUseProgram(id); }
+};
+
+bool buildProgram(Program& p, const char* vs, const char* fs, const char* what,
+                  std::string& error) {
+    const std::string pre = shaders::shaderPrelude(false);
+    std::string err;
+    GLuint v = compileShader(GL_VERTEX_SHADER, pre + vs, err);
+    GLuint f = v ? compileShader(GL_FRAGMENT_SHADER, pre + fs, err) : 0;
+    if (!v || !f) {
+        error = fmt::format("{} shader: {}", what, err);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        error = fmt::format("{} program: {}", what, log);
+        return false;
+    }
+    return true;
+}
+
+struct GpuBuffer {
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+    void release() {
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (vao) glDeleteVertexArrays(1, &vao);
+        vao = vbo = 0;
+        count = 0;
+    }
+};
+
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        const glm::mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (auto& p : planes) p /= glm::length(glm::vec3(p));
+    }
+    bool sphereVisible(glm::vec3 c, float r) const {
+        for (const auto& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+struct SceneLight {
+    glm::vec3 toSun;
+    glm::vec3 sunColor;
+    glm::vec3 skyAmbient, groundAmbient;
+    glm::vec4 fog;
+};
+
+struct UiVertex {
+    glm::vec2 pos, uv;
+    glm::vec4 color, rect;
+};
+
+}  // namespace
+
+struct GlRenderBackend::Impl : UiPainter {
+    std::shared_ptr<GlSurface> surface;
+    glm::ivec2 fboSize{0};
+    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    Program mesh, terrain, sky, particle, ui;
+    GLuint emptyVao = 0, white = 0;
+    GpuBuffer particles, uiBuf;
+    struct MeshEntry {
+        std::weak_ptr<Mesh> mesh;
+        unsigned version = 0;
+        GpuBuffer buf;
+    };
+    std::unordered_map<std::uint64_t, MeshEntry> meshes;
+    struct TexEntry {
+        std::weak_ptr<Texture> tex;
+        GLuint id = 0;
+    };
+    std::unordered_map<std::uint64_t, TexEntry> textures;
+    struct AtlasEntry {
+        std::uint64_t serial = 0;
+        GLuint id = 0;
+    };
+    std::unordered_map<const AlphaAtlas*, AtlasEntry> atlases;
+    struct TerrainEntry {
+        Ref<Terrain> terrain;
+        TerrainLod lod;
+        std::vector<std::vector<GpuBuffer>> buffers;  // [patch][level]
+    };
+    std::unordered_map<const Terrain*, TerrainEntry> terrains;
+    FrameStats* stats = nullptr;
+    std::vector<UiVertex> uiVerts;
+    struct UiBatch {
+        GLuint tex;
+        float radius;
+        GLsizei first, count;
+    };
+    std::vector<UiBatch> uiBatches;
+    std::string renderer;
+
+    ~Impl() override {
+        surface->makeCurrent();
+        for (auto& [k, m] : meshes) m.buf.release();
+        for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
+        for (auto& [k, a] : atlases) glDeleteTextures(1, &a.id);
+        for (auto& [k, t] : terrains)
+            for (auto& p : t.buffers)
+                for (auto& b : p) b.release();
+        particles.release();
+        uiBuf.release();
+        for (Program* p : {&mesh, &terrain, &sky, &particle, &ui})
+            if (p->id) glDeleteProgram(p->id);
+        if (white) glDeleteTextures(1, &white);
+        if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+        releaseFbo();
+    }
+
+    void releaseFbo() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (colorRb) glDeleteRenderbuffers(1, &colorRb);
+        if (depthRb) glDeleteRenderbuffers(1, &depthRb);
+        fbo = colorRb = depthRb = 0;
+    }
+
+    bool ensureFbo(glm::ivec2 size) {
+        if (fbo && size == fboSize) return true;
+        releaseFbo();
+        fboSize = glm::max(size, glm::ivec2(1));
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenRenderbuffers(1, &colorRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, fboSize.x, fboSize.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+        glGenRenderbuffers(1, &depthRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, fboSize.x, fboSize.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+
+    bool init(std::string& error) {
+        surface->makeCurrent();
+        if (epoxy_gl_version() < 33) {
+            error = fmt::format("OpenGL 3.3 is needed, the context offers {}.{}",
+                                epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+            return false;
+        }
+        renderer = fmt::format("{} | {}", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+        if (!buildProgram(mesh, shaders::kMeshVertex, shaders::kMeshFragment, "mesh", error) ||
+            !buildProgram(terrain, shaders::kTerrainVertex, shaders::kTerrainFragment, "terrain",
+                          error) ||
+            !buildProgram(sky, shaders::kSkyVertex, shaders::kSkyFragment, "sky", error) ||
+            !buildProgram(particle, shaders::kParticleVertex, shaders::kParticleFragment,
+                          "particle", error) ||
+            !buildProgram(ui, shaders::kUiVertex, shaders::kUiFragment, "ui", error))
+            return false;
+        glGenVertexArrays(1, &emptyVao);
+        const std::uint8_t px[4] = {255, 255, 255, 255};
+        glGenTextures(1, &white);
+        glBindTexture(GL_TEXTURE_2D, white);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (!ensureFbo(surface->drawableSize())) {
+            error = "the framebuffer object is incomplete";
+            return false;
+        }
+        return true;
+    }
+
+    // --- resources ---------------------------------------------------------------------
+
+    GLuint texture(const Texture* t) {
+        if (!t || t->mips.empty()) return white;
+        auto& e = textures[t->serial()];
+        if (e.id) return e.id;
+        glGenTextures(1, &e.id);
+        glBindTexture(GL_TEXTURE_2D, e.id);
+        for (std::size_t l = 0; l < t->mips.size(); ++l)
+            glTexImage2D(GL_TEXTURE_2D, GLint(l), GL_RGBA8, t->mips[l].width, t->mips[l].height, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, t->mips[l].rgba.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t->mips.size() - 1));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        return e.id;
+    }
+
+    static void upload(GpuBuffer& b, const void* data, std::size_t bytes, GLsizei count,
+                       std::initializer_list<std::pair<int, int>> layout, int stride) {
+        if (!b.vao) {
+            glGenVertexArrays(1, &b.vao);
+            glGenBuffers(1, &b.vbo);
+        }
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_DYNAMIC_DRAW);
+        int loc = 0, offset = 0;
+        for (auto [components, unused] : layout) {
+            (void)unused;
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, components, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(std::intptr_t(offset)));
+            offset += components * int(sizeof(float));
+            ++loc;
+        }
+        b.count = count;
+    }
+
+    GpuBuffer* meshBuffer(const std::shared_ptr<Mesh>& m) {
+        auto& e = meshes[m->serial()];
+        if (!e.buf.vao || e.version != m->version()) {
+            e.mesh = m;
+            e.version = m->version();
+            upload(e.buf, m->vertices.data(), m->vertices.size() * sizeof(MeshVertex),
+                   GLsizei(m->vertices.size()), {{3, 0}, {3, 0}, {2, 0}}, sizeof(MeshVertex));
+        }
+        return &e.buf;
+    }
+
+    void collectGarbage() {
+        for (auto it = meshes.begin(); it != meshes.end();)
+            if (it->second.mesh.expired()) {
+                it->second.buf.release();
+                it = meshes.erase(it);
+            } else
+                ++it;
+        for (auto it = terrains.begin(); it != terrains.end();)
+            if (!it->second.terrain) {
+                for (auto& p : it->second.buffers)
+                    for (auto& b : p) b.release();
+                it = terrains.erase(it);
+            } else
+                ++it;
+    }
+
+    // --- one camera --------------------------------------------------------------------
+
+    SceneLight sceneLight(Engine& engine) const {
+        const SkyMaterial& s = RenderSettings::activeSky();
+        SceneLight l;
+        glm::vec3 dir = s.sunDirection;
+        glm::vec3 color = glm::vec3(s.sunColor) * s.sunIntensity;
+        if (Light* light = engine.findObjectOfType<Light>(); light && light->enabled()) {
+            dir = light->transform().forward();
+            color = glm::vec3(light->color) * light->intensity;
+        }
+        l.toSun = -glm::normalize(dir);
+        l.sunColor = color * 0.75f;
+        l.skyAmbient = glm::vec3(glm::mix(s.horizonColor, s.zenithColor, 0.5f)) * s.ambient * 1.2f;
+        l.groundAmbient = glm::vec3(s.groundColor) * s.ambient;
+        l.fog = glm::vec4(glm::vec3(s.fogColor), RenderSettings::fog() ? s.fogDensity : 0.0f);
+        return l;
+    }
+
+    void setLighting(Program& p, const SceneLight& l, glm::vec3 camPos) {
+        glUniform3fv(p.loc("uSunDir"), 1, glm::value_ptr(l.toSun));
+        glUniform3fv(p.loc("uSunColor"), 1, glm::value_ptr(l.sunColor));
+        glUniform3fv(p.loc("uSkyAmbient"), 1, glm::value_ptr(l.skyAmbient));
+        glUniform3fv(p.loc("uGroundAmbient"), 1, glm::value_ptr(l.groundAmbient));
+        glUniform3fv(p.loc("uCamPos"), 1, glm::value_ptr(camPos));
+        glUniform4fv(p.loc("uFog"), 1, glm::value_ptr(l.fog));
+    }
+
+    void drawSky(const glm::mat4& viewProj, const SceneLight& l, float time) {
+        const SkyMaterial& s = RenderSettings::activeSky();
+        sky.use();
+        const glm::mat4 inv = glm::inverse(viewProj);
+        glUniformMatrix4fv(sky.loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3fv(sky.loc("uZenith"), 1, glm::value_ptr(glm::vec3(s.zenithColor)));
+        glUniform3fv(sky.loc("uHorizon"), 1, glm::value_ptr(glm::vec3(s.horizonColor)));
+        glUniform3fv(sky.loc("uGround"), 1, glm::value_ptr(glm::vec3(s.groundColor)));
+        glUniform3fv(sky.loc("uSunColor"), 1, glm::value_ptr(glm::vec3(s.sunColor)));
+        glUniform3fv(sky.loc("uToSun"), 1, glm::value_ptr(l.toSun));
+        glUniform1f(sky.loc("uSunCos"), std::cos(glm::radians(s.sunSize)));
+        glUniform1f(sky.loc("uCloudCover"), std::clamp(s.cloudCover, 0.0f, 1.0f));
+        glUniform3fv(sky.loc("uCloudColor"), 1, glm::value_ptr(glm::vec3(s.cloudColor)));
+        glUniform1f(sky.loc("uTime"), time);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        stats->drawCalls++;
+    }
+
+    void drawMeshes(Engine& engine, const glm::mat4& viewProj, const Frustum& frustum,
+                    const SceneLight& l, glm::vec3 camPos) {
+        mesh.use();
+        glUniformMatrix4fv(mesh.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        setLighting(mesh, l, camPos);
+        glUniform1i(mesh.loc("uTex"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) {
+            if (!r->enabled()) continue;
+            MeshFilter* f = r->gameObject().getComponent<MeshFilter>();
+            if (!f) continue;
+            const std::shared_ptr<Mesh>& m = f->mesh();
+            if (!m || m->vertices.empty()) continue;
+            const glm::mat4 model = r->transform().localToWorld();
+            const glm::vec3 lo = m->boundsMin(), hi = m->boundsMax();
+            const glm::vec3 centre = glm::vec3(model * glm::vec4((lo + hi) * 0.5f, 1));
+            const glm::vec3 sc = r->transform().lossyScale();
+            const float radius = glm::length(hi - lo) * 0.5f *
+                                 std::max({std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)});
+            if (!frustum.sphereVisible(centre, radius)) continue;
+            const Material* mat = r->drawnMaterial();
+            static const Material plain;
+            if (!mat) mat = &plain;
+            const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
+            glUniformMatrix4fv(mesh.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+            glUniformMatrix3fv(mesh.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+            const glm::vec4 uv(mat->mainTextureScale, mat->mainTextureOffset);
+            glUniform4fv(mesh.loc("uUvTransform"), 1, glm::value_ptr(uv));
+            glUniform4fv(mesh.loc("uColor"), 1, glm::value_ptr(mat->color * r->color));
+            glUniform1f(mesh.loc("uUnlit"), mat->unlit ? 1.0f : 0.0f);
+            glBindTexture(GL_TEXTURE_2D, texture(mat->mainTexture.get()));
+            GpuBuffer* b = meshBuffer(m);
+            glBindVertexArray(b->vao);
+            glDrawArrays(GL_TRIANGLES, 0, b->count);
+            stats->triangles += std::size_t(b->count / 3);
+            stats->drawCalls++;
+        }
+    }
+
+    void drawTerrains(Engine& engine, const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
+                      const Frustum& frustum, const SceneLight& l, glm::vec3 camPos) {
+        terrain.use();
+        glUniformMatrix4fv(terrain.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        setLighting(terrain, l, camPos);
+        glUniform1f(terrain.loc("uTileSize"), 10.0f);
+        for (Terrain* t : engine.findObjectsOfType<Terrain>()) {
+            auto& e = terrains[t];
+            if (!e.terrain) e = TerrainEntry{Ref<Terrain>(t), {}, {}};
+            if (e.lod.update(*t) || e.buffers.size() != e.lod.patches().size()) {
+                for (auto& p : e.buffers)
+                    for (auto& b : p) b.release();
+                e.buffers.assign(e.lod.patches().size(), {});
+                for (std::size_t i = 0; i < e.buffers.size(); ++i)
+                    e.buffers[i].resize(e.lod.patches()[i].levels.size());
+            }
+            // Layers: textures by name, drawn in list order (up to four).
+            glm::vec4 mask(0);
+            for (int k = 0; k < 4; ++k) {
+                const Texture* tex = nullptr;
+                if (k < int(t->textureLayers.size())) {
+                    std::string err;
+                    auto a = Assets::load<Texture>(t->textureLayers[k], err);
+                    tex = a.get();
+                    mask[k] = 1;
+                    if (!a) log::errorf("terrain layer {}: {}", k, err);
+                }
+                glActiveTexture(GL_TEXTURE0 + k);
+                glBindTexture(GL_TEXTURE_2D, tex ? texture(tex) : white);
+                glUniform1i(terrain.loc(fmt::format("uLayer{}", k).c_str()), k);
+            }
+            glActiveTexture(GL_TEXTURE0);
+            glUniform4fv(terrain.loc("uLayerMask"), 1, glm::value_ptr(mask));
+            const glm::mat4 model = glm::translate(glm::mat4(1), t->transform().position());
+            glUniformMatrix4fv(terrain.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+            const glm::vec3 eye = camPos - t->transform().position();
+            for (std::size_t i = 0; i < e.lod.patches().size(); ++i) {
+                const TerrainPatch& p = e.lod.patches()[i];
+                const glm::vec3 c = t->transform().position() + (p.boundsMin + p.boundsMax) * 0.5f;
+                if (!frustum.sphereVisible(c, glm::length(p.boundsMax - p.boundsMin) * 0.5f + 1))
+                    continue;
+                const int level =
+                    TerrainLod::chooseLevel(p, eye, cam.fieldOfView, px.w, t->heightmapPixelError);
+                GpuBuffer& b = e.buffers[i][level];
+                if (!b.vao) {
+                    const auto& v = p.levels[level].vertices;
+                    upload(b, v.data(), v.size() * sizeof(TerrainVertex), GLsizei(v.size()),
+                           {{3, 0}, {3, 0}, {4, 0}}, sizeof(TerrainVertex));
+                }
+                glBindVertexArray(b.vao);
+                glDrawArrays(GL_TRIANGLES, 0, b.count);
+                stats->triangles += std::size_t(b.count / 3);
+                stats->drawCalls++;
+            }
+        }
+    }
+
+    void drawParticles(Engine& engine, const Camera& cam, const glm::mat4& viewProj,
+                       const SceneLight& l, glm::vec3 camPos) {
+        struct V {
+            glm::vec3 p;
+            glm::vec4 c;
+        };
+        std::vector<V> verts;
+        const glm::vec3 right = cam.transform().right(), up = cam.transform().up();
+        for (ParticleSystem* ps : engine.findObjectsOfType<ParticleSystem>()) {
+            if (!ps->enabled()) continue;
+            for (const Particle& p : ps->particles()) {
+                const float h = ps->sizeOf(p) * 0.5f;
+                const glm::vec4 c = ps->colorOf(p);
+                const glm::vec3 a = p.position + (-right - up) * h, b = p.position + (right - up) * h;
+                const glm::vec3 d = p.position + (right + up) * h, e = p.position + (-right + up) * h;
+                for (const glm::vec3& q : {a, b, d, a, d, e}) verts.push_back({q, c});
+            }
+        }
+        if (verts.empty()) return;
+        particle.use();
+        glUniformMatrix4fv(particle.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(particle.loc("uCamPos"), 1, glm::value_ptr(camPos));
+        glUniform4fv(particle.loc("uFog"), 1, glm::value_ptr(l.fog));
+        upload(particles, verts.data(), verts.size() * sizeof(V), GLsizei(verts.size()),
+               {{3, 0}, {4, 0}}, sizeof(V));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDrawArrays(GL_TRIANGLES, 0, particles.count);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        stats->triangles += verts.size() / 3;
+        stats->drawCalls++;
+    }
+
+    void drawCamera(Engine& engine, const Camera& cam) {
+        const glm::ivec4 px = cam.pixelRect(fboSize);
+        if (px.z <= 0 || px.w <= 0) return;
+        glViewport(px.x, px.y, px.z, px.w);
+        glScissor(px.x, px.y, px.z, px.w);
+        glEnable(GL_SCISSOR_TEST);
+        const glm::mat4 viewProj =
+            cam.projectionMatrix(float(px.z) / float(px.w)) * cam.viewMatrix();
+        const SceneLight l = sceneLight(engine);
+        switch (cam.clearFlags) {
+            case CameraClear::Color:
+                glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b,
+                             1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClear::Sky:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                drawSky(viewProj, l, float(engine.time()));
+                break;
+            case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+            case CameraClear::Nothing: break;
+        }
+        const glm::vec3 camPos = cam.transform().position();
+        const Frustum frustum(viewProj);
+        drawMeshes(engine, viewProj, frustum, l, camPos);
+        drawTerrains(engine, cam, px, viewProj, frustum, l, camPos);
+        drawParticles(engine, cam, viewProj, l, camPos);
+        glDisable(GL_SCISSOR_TEST);
+        stats->cameras++;
+    }
+
+    // --- UI ----------------------------------------------------------------------------
+
+    glm::ivec2 screenSize() const override { return fboSize; }
+
+    void push(GLuint tex, float radius, glm::vec2 a, glm::vec2 b, glm::vec2 ua, glm::vec2 ub,
+              glm::vec4 color) {
+        const glm::vec4 r(a, b);
+        const GLsizei first = GLsizei(uiVerts.size());
+        const UiVertex q[6] = {{a, ua, color, r}, {{b.x, a.y}, {ub.x, ua.y}, color, r},
+                               {b, ub, color, r}, {a, ua, color, r},
+                               {b, ub, color, r}, {{a.x, b.y}, {ua.x, ub.y}, color, r}};
+        uiVerts.insert(uiVerts.end(), q, q + 6);
+        if (!uiBatches.empty() && uiBatches.back().tex == tex && uiBatches.back().radius == radius)
+            uiBatches.back().count += 6;
+        else
+            uiBatches.push_back({tex, radius, first, 6});
+    }
+
+    void rect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float radius,
+              const Texture* tex) override {
+        const float r = std::clamp(radius, 0.0f, 0.5f * std::min(max.x - min.x, max.y - min.y));
+        push(texture(tex), r, min, max, {0, 0}, {1, 1}, color);
+    }
+
+    void glyph(const AlphaAtlas& atlas, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin,
+               glm::vec2 uvMax, glm::vec4 color) override {
+        auto& e = atlases[&atlas];
+        if (!e.id || e.serial != atlas.serial) {
+            if (!e.id) glGenTextures(1, &e.id);
+            e.serial = atlas.serial;
+            glBindTexture(GL_TEXTURE_2D, e.id);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED,
+                         GL_UNSIGNED_BYTE, atlas.alpha.data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        push(e.id, -1.0f, min, max, uvMin, uvMax, color);
+    }
+
+    void flushUi() {
+        if (uiVerts.empty()) return;
+        glViewport(0, 0, fboSize.x, fboSize.y);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        ui.use();
+        glUniform2f(ui.loc("uScreen"), float(fboSize.x), float(fboSize.y));
+        glUniform1i(ui.loc("uTex"), 0);
+        upload(uiBuf, uiVerts.data(), uiVerts.size() * sizeof(UiVertex), GLsizei(uiVerts.size()),
+               {{2, 0}, {2, 0}, {4, 0}, {4, 0}}, sizeof(UiVertex));
+        glActiveTexture(GL_TEXTURE0);
+        for (const UiBatch& b : uiBatches) {
+            glBindTexture(GL_TEXTURE_2D, b.tex);
+            glUniform1f(ui.loc("uRadius"), b.radius);
+            glDrawArrays(GL_TRIANGLES, b.first, b.count);
+            stats->drawCalls++;
+        }
+        stats->triangles += uiVerts.size() / 3;
+        uiVerts.clear();
+        uiBatches.clear();
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
+};
+
+GlRenderBackend::GlRenderBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlRenderBackend::~GlRenderBackend() = default;
+
+std::unique_ptr<GlRenderBackend> GlRenderBackend::create(std::shared_ptr<GlSurface> surface,
+                                                         std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->surface = std::move(surface);
+    if (!impl->init(error)) return nullptr;
+    return std::unique_ptr<GlRenderBackend>(new GlRenderBackend(std::move(impl)));
+}
+
+glm::ivec2 GlRenderBackend::size() const { return impl_->surface->drawableSize(); }
+
+std::string GlRenderBackend::describe() const {
+    return impl_->surface->describe() + ", " + impl_->renderer;
+}
+
+void GlRenderBackend::drawFrame(Engine& engine, FrameStats& stats) {
+    Impl& g = *impl_;
+    g.surface->makeCurrent();
+    g.stats = &stats;
+    stats.triangles = 0;
+    stats.drawCalls = 0;
+    stats.cameras = 0;
+    g.collectGarbage();
+    g.ensureFbo(g.surface->drawableSize());
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glViewport(0, 0, g.fboSize.x, g.fboSize.y);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The view flips z (left-handed world), which mirrors the winding: outward faces turn
+    // clockwise on screen.
+    glFrontFace(GL_CW);
+
+    std::vector<Camera*> cams;
+    for (Camera* c : engine.findObjectsOfType<Camera>())
+        if (c->enabled()) cams.push_back(c);
+    std::stable_sort(cams.begin(), cams.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (Camera* c : cams) g.drawCamera(engine, *c);
+    if (overlay_) {
+        overlay_(engine, g);
+        g.flushUi();
+    }
+    g.stats = nullptr;
+}
+
+void GlRenderBackend::present() {
+    Impl& g = *impl_;
+    if (!g.surface->hasWindow()) return;
+    const glm::ivec2 win = g.surface->drawableSize();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, g.fboSize.x, g.fboSize.y, 0, 0, win.x, win.y, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    g.surface->swap();
+}
+
+bool GlRenderBackend::readPixels(Image& out) {
+    Impl& g = *impl_;
+    if (!g.fbo) return false;
+    g.surface->makeCurrent();
+    out.width = g.fboSize.x;
+    out.height = g.fboSize.y;
+    std::vector<std::uint8_t> raw(std::size_t(out.width) * out.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    out.rgba.resize(raw.size());
+    const std::size_t row = std::size_t(out.width) * 4;
+    for (int y = 0; y < out.height; ++y)  // GL rows start at the bottom
+        std::copy_n(&raw[std::size_t(out.height - 1 - y) * row], row, &out.rgba[std::size_t(y) * row]);
+    return true;
+}
+
+std::unique_ptr<GlRenderBackend> makeOffscreenBackend(glm::ivec2 size, std::string& error) {
+    auto surface = makeOffscreenSurface(size, error);
+    if (!surface) return nullptr;
+    return GlRenderBackend::create(std::move(surface), error);
+}
+
+}  // namespace qv

@@ -1,0 +1,222 @@
+#include "platform/render/gl/shaders.h"
+
+namespace qv::shaders {
+
+std::string shaderPrelude(bool gles) {
+    return gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
+                : "#version 330 core\n";
+}
+
+// Lighting and fog shared by meshes and terrain: a sun, hemispheric ambient from the sky
+// (zenith above, ground below) and exponential distance fog in the sky's fog colour.
+#define QV_LIGHTING                                                                 \
+    "uniform vec3 uSunDir;\n"                                                       \
+    "uniform vec3 uSunColor;\n"                                                     \
+    "uniform vec3 uSkyAmbient;\n"                                                   \
+    "uniform vec3 uGroundAmbient;\n"                                                \
+    "uniform vec3 uCamPos;\n"                                                       \
+    "uniform vec4 uFog;\n"                                                          \
+    "vec3 lit(vec3 base, vec3 n) {\n"                                               \
+    "    float d = max(dot(n, uSunDir), 0.0);\n"                                    \
+    "    vec3 amb = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);\n"           \
+    "    return base * (amb + uSunColor * d);\n"                                    \
+    "}\n"                                                                           \
+    "vec3 fogged(vec3 c, vec3 world) {\n"                                           \
+    "    float f = 1.0 - exp(-uFog.w * length(world - uCamPos));\n"                 \
+    "    return mix(c, uFog.rgb, clamp(f, 0.0, 1.0));\n"                            \
+    "}\n"
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uUvTransform;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kMeshFragment = "in vec3 vNormal;\nin vec2 vUv;\nin vec3 vWorld;\n"
+    "uniform sampler2D uTex;\nuniform vec4 uColor;\nuniform float uUnlit;\n"
+    "out vec4 fragColor;\n" QV_LIGHTING R"(
+void main() {
+    vec4 base = texture(uTex, vUv) * uColor;
+    vec3 c = mix(lit(base.rgb, normalize(vNormal)), base.rgb, uUnlit);
+    fragColor = vec4(fogged(c, vWorld), base.a);
+}
+)";
+
+const char* const kTerrainVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aWeights;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform float uTileSize;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+out vec4 vWeights;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = aNormal;
+    vUv = aPos.xz / uTileSize;
+    vWeights = aWeights;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Layers blend in list order: layer 0 is the base, each later layer lies over the result.
+const char* const kTerrainFragment = "in vec3 vNormal;\nin vec2 vUv;\nin vec3 vWorld;\n"
+    "in vec4 vWeights;\nuniform sampler2D uLayer0;\nuniform sampler2D uLayer1;\n"
+    "uniform sampler2D uLayer2;\nuniform sampler2D uLayer3;\nuniform vec4 uLayerMask;\n"
+    "out vec4 fragColor;\n" QV_LIGHTING R"(
+void main() {
+    vec4 w = vWeights * uLayerMask;
+    vec3 c = texture(uLayer0, vUv).rgb;
+    c = mix(c, texture(uLayer1, vUv).rgb, w.y);
+    c = mix(c, texture(uLayer2, vUv).rgb, w.z);
+    c = mix(c, texture(uLayer3, vUv).rgb, w.w);
+    fragColor = vec4(fogged(lit(c, normalize(vNormal)), vWorld), 1.0);
+}
+)";
+
+// One triangle covering the viewport, drawn at the far plane.
+const char* const kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// Keep in step with skyColorAt() in sky.cpp, which tests use to predict this colour.
+const char* const kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunColor;
+uniform vec3 uToSun;
+uniform float uSunCos;
+uniform float uCloudCover;
+uniform vec3 uCloudColor;
+uniform float uTime;
+out vec4 fragColor;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float vnoise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x),
+               mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 c;
+    if (dir.y >= 0.0) {
+        c = mix(uHorizon, uZenith, sqrt(dir.y));
+        if (uCloudCover > 0.0) {
+            vec2 uv = dir.xz / (dir.y + 0.08) * 1.5 + vec2(uTime * 0.01, 0.0);
+            float n = vnoise(uv) * 0.65 + vnoise(uv * 2.7) * 0.35;
+            float k = smoothstep(1.0 - uCloudCover, 1.0 - uCloudCover + 0.25, n);
+            c = mix(c, uCloudColor, k * smoothstep(0.0, 0.12, dir.y));
+        }
+    } else {
+        c = mix(uHorizon, uGround, min(1.0, -dir.y * 6.0));
+    }
+    float s = dot(dir, uToSun);
+    if (s > uSunCos) c = uSunColor;
+    else c += uSunColor * 0.25 * smoothstep(uSunCos - 0.02, uSunCos, s);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+    vColor = aColor;
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uCamPos;
+uniform vec4 uFog;
+out vec4 fragColor;
+void main() {
+    float f = 1.0 - exp(-uFog.w * length(vWorld - uCamPos));
+    fragColor = vec4(mix(vColor.rgb, uFog.rgb, clamp(f, 0.0, 1.0)), vColor.a);
+}
+)";
+
+// Screen-space quads for the UI, in pixels from the top-left of the screen.
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aRect;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vPix;
+out vec4 vRect;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vPix = aPos;
+    vRect = aRect;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// aRect: x0, y0, x1, y1 of a rounded rectangle; a negative radius marks a glyph from the font
+// atlas (alpha in the red channel).
+const char* const kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vPix;
+in vec4 vRect;
+uniform sampler2D uTex;
+uniform float uRadius;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUv);
+    if (uRadius < 0.0) {
+        fragColor = vec4(vColor.rgb, vColor.a * t.r);
+        return;
+    }
+    vec2 centre = (vRect.xy + vRect.zw) * 0.5;
+    vec2 hs = (vRect.zw - vRect.xy) * 0.5;
+    vec2 q = abs(vPix - centre) - hs + vec2(uRadius);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    float cover = clamp(0.5 - d, 0.0, 1.0);
+    fragColor = vec4(vColor.rgb * t.rgb, vColor.a * t.a * cover);
+}
+)";
+
+const char* const kBlitVertex = kSkyVertex;
+
+}  // namespace qv::shaders

@@ -1,0 +1,27 @@
+#include "platform/render/register_render.h"
+
+#include "platform/core/assets.h"
+#include "platform/core/reflection.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/sky.h"
+#include "platform/render/texture.h"
+
+namespace qv {
+
+void registerRenderTypes() {
+    registerType<Camera>("Camera");
+    registerType<MeshFilter>("MeshFilter");
+    registerType<MeshRenderer>("MeshRenderer");
+    registerType<Light>("Light");
+    registerType<ParticleSystem>("ParticleSystem");
+    Assets::setLoader<Texture>(loadTextureAsset);
+    Assets::setLoader<Material>(loadMaterialAsset);
+    Assets::setLoader<SkyMaterial>(loadSkyAsset);
+    RenderSettings::registerSlots();
+}
+
+}  // namespace qv

@@ -1,0 +1,78 @@
+#pragma once
+// The rendering system. In phase 8 of the frame it asks its backend to draw every enabled
+// camera by depth, then the UI, and presents the picture. The null backend (headless) draws
+// nothing; components still hold their data and the global sky still works.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/engine.h"
+
+namespace qv {
+
+// RGBA8 pixels, row 0 at the top.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    glm::vec4 at(int x, int y) const;  // 0..1
+};
+
+struct FrameStats {
+    long frames = 0;
+    std::size_t triangles = 0;  // in the last frame
+    int drawCalls = 0;
+    int cameras = 0;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual const char* name() const = 0;
+    // The size of the picture in pixels.
+    virtual glm::ivec2 size() const = 0;
+    virtual void drawFrame(Engine& engine, FrameStats& stats) = 0;
+    virtual void present() {}
+    // The last drawn frame; false when this backend keeps no pixels.
+    virtual bool readPixels(Image& out) = 0;
+};
+
+class NullRenderBackend : public RenderBackend {
+public:
+    explicit NullRenderBackend(glm::ivec2 size = {1280, 720}) : size_(size) {}
+    const char* name() const override { return "null"; }
+    glm::ivec2 size() const override { return size_; }
+    void drawFrame(Engine&, FrameStats& stats) override { stats.triangles = 0; }
+    bool readPixels(Image&) override { return false; }
+
+private:
+    glm::ivec2 size_;
+};
+
+class Renderer : public EngineSystem {
+public:
+    Renderer(Engine& engine, std::unique_ptr<RenderBackend> backend);
+    ~Renderer() override;
+
+    void render() override;
+    std::string dumpState() const override;
+
+    RenderBackend& backend() { return *backend_; }
+    bool drawsPixels() const;
+    const FrameStats& stats() const { return stats_; }
+    glm::ivec2 size() const { return backend_->size(); }
+    // Reads the displayed frame; false (nothing drawn yet, or headless) otherwise.
+    bool readFrame(Image& out) { return stats_.frames > 0 && backend_->readPixels(out); }
+
+private:
+    Engine& engine_;
+    std::unique_ptr<RenderBackend> backend_;
+    FrameStats stats_;
+};
+
+// Adds a Renderer with the null backend (headless runs and tests).
+Renderer* addNullRenderer(Engine& engine);
+
+}  // namespace qv

@@ -1,0 +1,58 @@
+#pragma once
+// Level of detail for terrain. The heightmap is cut into square patches; each patch has meshes
+// at steps of 1, 2, 4, ... samples, and for each step the largest height error (metres) that
+// the coarser mesh shows against the full heightmap. A patch is drawn at the coarsest step whose
+// error, projected to the screen at the patch's distance, stays within the terrain's heightmap
+// pixel error. Patches of different steps meet with skirts hanging down their edges, so no
+// cracks show. Layer weights ride along in each vertex: see terrainLayerWeights().
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/mesh.h"
+
+namespace qv {
+
+class Terrain;
+
+struct TerrainVertex {
+    glm::vec3 position;  // local to the terrain object
+    glm::vec3 normal;
+    glm::vec4 weights;   // blend weights of layers 1..3 in y, z, w (layer 0 is the base)
+};
+
+struct TerrainPatchLevel {
+    int step = 1;
+    float error = 0;  // metres
+    std::vector<TerrainVertex> vertices;  // triangle list, flat normals
+};
+
+struct TerrainPatch {
+    glm::vec3 boundsMin, boundsMax;  // local
+    std::vector<TerrainPatchLevel> levels;  // finest first
+};
+
+class TerrainLod {
+public:
+    static constexpr int kPatchCells = 16;
+
+    // Rebuilds from the terrain's heights; cheap when nothing changed. True when rebuilt.
+    bool update(const Terrain& terrain);
+    const std::vector<TerrainPatch>& patches() const { return patches_; }
+
+    // The level index for a patch seen from `eye` (local coordinates) by a camera with vertical
+    // field of view `fovY` (degrees) in a viewport `viewportHeight` pixels tall.
+    static int chooseLevel(const TerrainPatch& patch, glm::vec3 eye, float fovY,
+                           int viewportHeight, float pixelError);
+
+private:
+    std::vector<TerrainPatch> patches_;
+    std::size_t fingerprint_ = 0;
+};
+
+// Layer blend rule (the terrain has no painted splat map): layer 0 covers everything, and each
+// later layer is laid over the earlier ones, in list order: layer 1 on steep slopes, layer 2 in
+// broad patches, layer 3 on the highest ground.
+glm::vec4 terrainLayerWeights(glm::vec3 localPos, glm::vec3 normal, float heightFraction);
+
+}  // namespace qv

@@ -1,0 +1,208 @@
+#include "platform/vehicle/ai_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/vehicle/car_controller.h"
+
+namespace qv {
+
+namespace {
+glm::vec2 flat(const glm::vec3& v) {
+    return {v.x, v.z};
+}
+
+// Turn between the two legs that meet at a waypoint, in degrees (0 straight on).
+float turnAngle(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+    glm::vec2 in = flat(b - a), out = flat(c - b);
+    if (glm::length(in) < 1e-3f || glm::length(out) < 1e-3f) return 0.0f;
+    in = glm::normalize(in);
+    out = glm::normalize(out);
+    return glm::degrees(std::acos(std::clamp(glm::dot(in, out), -1.0f, 1.0f)));
+}
+}  // namespace
+
+void AIDriver::setWaypoints(std::vector<Ref<GameObject>> w) {
+    waypoints = std::move(w);
+    current_ = 0;
+    lastPassed_ = -1;
+}
+
+glm::vec3 AIDriver::pathPoint(int index) const {
+    const int n = count();
+    if (n == 0) return transform().position();
+    index = loop ? ((index % n) + n) % n : std::clamp(index, 0, n - 1);
+    GameObject* o = waypoints[std::size_t(index)].get();
+    return o ? o->transform().position() : transform().position();
+}
+
+void AIDriver::start() {
+    // Begin at the waypoint nearest ahead of the car.
+    const int n = count();
+    if (n == 0) return;
+    const glm::vec3 p = transform().position();
+    float best = 1e30f;
+    for (int i = 0; i < n; ++i) {
+        const float d = glm::length(flat(pathPoint(i) - p));
+        if (d < best) {
+            best = d;
+            current_ = i;
+        }
+    }
+    // Passing close to the nearest one already: aim at the next.
+    const glm::vec3 ahead = pathPoint(current_) - p;
+    if (best < reachRadius || glm::dot(flat(ahead), flat(transform().forward())) < 0) {
+        lastPassed_ = current_;
+        current_ = loop ? (current_ + 1) % n : std::min(current_ + 1, n - 1);
+    }
+}
+
+void AIDriver::resetToLastWaypoint() {
+    CarController* car = gameObject().getComponent<CarController>();
+    if (!car || count() == 0) return;
+    const int from = lastPassed_ >= 0 ? lastPassed_ : (current_ + count() - 1) % count();
+    const glm::vec3 a = pathPoint(from), b = pathPoint(from + 1);
+    const glm::vec2 d = flat(b - a);
+    const float heading = glm::length(d) > 1e-3f ? glm::degrees(std::atan2(d.x, d.y)) : 0.0f;
+    car->resetTo(a + glm::vec3(0, 1.0f, 0), quatFromEuler(glm::vec3(0, heading, 0)));
+    current_ = loop ? (from + 1) % count() : std::min(from + 1, count() - 1);
+    stuckFor_ = reverseFor_ = flippedFor_ = 0;
+    ++resets_;
+}
+
+void AIDriver::fixedUpdate() {
+    CarController* car = gameObject().getComponent<CarController>();
+    const int n = count();
+    if (!car || n == 0) return;
+    Rigidbody* rb = car->body();
+    const float dt = float(engine().fixedDeltaTime());
+    if (rb && rb->isKinematic()) {
+        // Held (countdown, pause): no driving and no recovery until released.
+        car->throttle = car->brake = car->steer = 0;
+        car->handbrake = 1;
+        stuckFor_ = reverseFor_ = flippedFor_ = 0;
+        return;
+    }
+    if (finished_) {
+        car->throttle = car->steer = 0;
+        car->brake = 1;
+        return;
+    }
+    const Transform& t = transform();
+    const glm::vec3 pos = t.position();
+
+    // Passed the current waypoint: inside its radius, or beyond the line across the path there.
+    const glm::vec3 target = pathPoint(current_);
+    const glm::vec3 prev = pathPoint(current_ - 1);
+    glm::vec2 leg = flat(target - prev);
+    const bool crossed = glm::length(leg) > 1e-3f &&
+                         glm::dot(flat(pos - target), glm::normalize(leg)) > 0 &&
+                         glm::length(flat(pos - target)) < 3 * reachRadius;
+    if (glm::length(flat(target - pos)) < reachRadius || crossed) {
+        lastPassed_ = current_;
+        ++passed_;
+        if (current_ == n - 1) {
+            if (loop) {
+                ++laps_;
+            } else {
+                finished_ = true;
+                return;
+            }
+        }
+        current_ = (current_ + 1) % n;
+    }
+
+    // Look-ahead: a point `lookAhead` metres down the path from the current waypoint's leg.
+    glm::vec3 aim = pathPoint(current_);
+    {
+        float left = lookAhead - glm::length(flat(aim - pos));
+        int i = current_;
+        while (left > 0 && (loop || i < n - 1)) {
+            const glm::vec3 a = pathPoint(i), b = pathPoint(i + 1);
+            const float len = glm::length(flat(b - a));
+            if (len < 1e-3f) break;
+            if (len >= left) {
+                aim = a + (b - a) * (left / len);
+                break;
+            }
+            aim = b;
+            left -= len;
+            ++i;
+            if (i - current_ > n) break;
+        }
+    }
+    const glm::vec3 local = t.inverseTransformDirection(aim - pos);
+    const float bearing = glm::degrees(std::atan2(local.x, local.z));  // + right
+    const float lock = std::max(car->maxSteerAngle, 1.0f);
+    float steer = std::clamp(bearing / lock, -1.0f, 1.0f);
+
+    // Target speed: slow before sharp turns and before ramps.
+    const glm::vec3 next = pathPoint(current_ + 1);
+    const float turn = (loop || current_ < n - 1) ? turnAngle(prev, target, next) : 0.0f;
+    float wanted = cruiseSpeed + (cornerSpeed - cruiseSpeed) * std::clamp(turn / 90.0f, 0.0f, 1.0f);
+    const float distToTarget = glm::length(flat(target - pos));
+    // Far from the corner: cruise; near it (braking distance): corner speed.
+    const float brakeZone = std::max(15.0f, car->speed() * 1.5f);
+    if (distToTarget > brakeZone) wanted = std::max(wanted, cruiseSpeed * 0.999f);
+    if (target.y - prev.y > jumpHeightDelta || next.y - target.y > jumpHeightDelta)
+        wanted = std::min(wanted, jumpSpeed);
+    // A big bearing error means we are off the line: slow down to turn in.
+    if (std::abs(bearing) > 45) wanted = std::min(wanted, cornerSpeed);
+
+    const float v = car->speed();
+    float throttle = std::clamp((wanted - v) * 0.5f, -1.0f, 1.0f);
+    float brake = 0;
+    if (throttle < 0) {
+        brake = std::min(-throttle, 1.0f);
+        throttle = 0;
+    }
+
+    // Recovery: reverse out when stuck against something; reset when flipped or fallen.
+    const bool upsideDown = t.up().y < 0.3f;
+    flippedFor_ = upsideDown ? flippedFor_ + dt : 0;
+    float lowest = 1e30f;
+    for (int i = 0; i < n; ++i) lowest = std::min(lowest, pathPoint(i).y);
+    if (flippedFor_ > flippedTime || pos.y < lowest - fallDepth) {
+        resetToLastWaypoint();
+        return;
+    }
+    if (reverseFor_ > 0) {
+        reverseFor_ -= dt;
+        throttle = -1;
+        brake = 0;
+        steer = -steer;
+    } else if (throttle > 0.3f && std::abs(v) < 1.0f) {
+        stuckFor_ += dt;
+        if (stuckFor_ > stuckTime) {
+            stuckFor_ = 0;
+            reverseFor_ = reverseTime;
+        }
+    } else {
+        stuckFor_ = 0;
+    }
+    car->throttle = throttle;
+    car->brake = brake;
+    car->steer = steer;
+    car->handbrake = 0;
+}
+
+void AIDriver::describe(ClassInfo<AIDriver>& c) {
+    c.field("waypoints", &AIDriver::waypoints)
+        .field("loop", &AIDriver::loop)
+        .field("lookAhead", &AIDriver::lookAhead)
+        .field("reachRadius", &AIDriver::reachRadius)
+        .field("cruiseSpeed", &AIDriver::cruiseSpeed)
+        .field("cornerSpeed", &AIDriver::cornerSpeed)
+        .field("jumpSpeed", &AIDriver::jumpSpeed)
+        .field("jumpHeightDelta", &AIDriver::jumpHeightDelta)
+        .field("stuckTime", &AIDriver::stuckTime)
+        .field("reverseTime", &AIDriver::reverseTime)
+        .field("fallDepth", &AIDriver::fallDepth)
+        .field("flippedTime", &AIDriver::flippedTime);
+}
+
+}  // namespace qv

@@ -1,0 +1,53 @@
+#include "platform/vehicle/vehicle_input.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/core/reflection.h"
+#include "platform/core/statics.h"
+#include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/car_controller.h"
+
+namespace qv {
+
+bool VehicleSettings::steerByTilt = false;
+bool VehicleSettings::steerByWheel = false;
+
+void VehicleSettings::registerSlots() {
+    StaticSlots::add(steerByTilt, false);
+    StaticSlots::add(steerByWheel, false);
+}
+
+VehicleCommand DefaultVehicleInput::read(const Input& in) const {
+    VehicleCommand c;
+    float throttle = in.axis("throttle");
+    if (in.getKey("up") || in.getKey("w")) throttle += 1;
+    if (in.getKey("down") || in.getKey("s")) throttle -= 1;
+    float steer = in.axis("steer");
+    if (in.getKey("left") || in.getKey("a")) steer -= 1;
+    if (in.getKey("right") || in.getKey("d")) steer += 1;
+    if (VehicleSettings::steerByWheel && wheel_) steer += wheel_->steer();
+    if (VehicleSettings::steerByTilt && tilt_) steer += tilt_->steer();
+    float handbrake = in.axis("handbrake");
+    if (in.getKey("space")) handbrake = 1;
+    c.throttle = std::clamp(throttle, -1.0f, 1.0f);
+    c.steer = std::clamp(steer, -1.0f, 1.0f);
+    c.brake = std::clamp(in.axis("brake"), 0.0f, 1.0f);
+    c.handbrake = std::clamp(handbrake, 0.0f, 1.0f);
+    return c;
+}
+
+const VehicleInput& playerVehicleInput(const Engine& engine) {
+    if (const VehicleInput* custom = engine.service<VehicleInput>()) return *custom;
+    static const DefaultVehicleInput fallback;
+    return fallback;
+}
+
+void registerVehicleTypes() {
+    VehicleSettings::registerSlots();
+    registerType<CarController>("CarController");
+    registerType<AIDriver>("AIDriver");
+}
+
+}  // namespace qv
