@@ -9,6 +9,9 @@
 #include "platform/core/log.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
+#include "platform/services/android_bridge.h"
+#include "platform/services/app_services.h"
+#include "platform/services/display_ads.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/video_ad_client.h"
 #include "platform/storage/kv_store.h"
@@ -43,6 +46,10 @@ void provideServices(Engine& engine, const Options& opt, const std::string& data
         engine.provide<UrlOpener>(std::make_shared<RecordingUrlOpener>());
     else
         engine.provide<UrlOpener>(std::make_shared<DesktopUrlOpener>());
+    engine.provide<AppServices>(
+        std::make_shared<DesktopAppServices>(DesktopAppServices::Config{.offline = opt.offline}));
+    engine.provide<DisplayAdClient>(std::make_shared<DesktopDisplayAds>());
+    engine.provide<AndroidBridge>(std::make_shared<DesktopAndroidBridge>());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "services/custom_ads.h"
 #include "services/exit_ads.h"
 #include "services/share.h"
+#include "services/take_screenshot.h"
 
 namespace qv {
 
@@ -16,6 +17,7 @@ void registerServiceTypes() {
     registerType<ExitAds>("ExitAds");
     registerType<CustomAds>("CustomAds");
     registerType<Share>("Share");
+    registerType<TakeScreenshot>("TakeScreenshot");
 }
 
 }  // namespace qv
