@@ -12,6 +12,7 @@
 #include "platform/services/android_bridge.h"
 #include "platform/services/app_services.h"
 #include "platform/services/display_ads.h"
+#include "platform/services/user_settings.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/video_ad_client.h"
 #include "platform/storage/kv_store.h"
@@ -50,6 +51,11 @@ void provideServices(Engine& engine, const Options& opt, const std::string& data
         std::make_shared<DesktopAppServices>(DesktopAppServices::Config{.offline = opt.offline}));
     engine.provide<DisplayAdClient>(std::make_shared<DesktopDisplayAds>());
     engine.provide<AndroidBridge>(std::make_shared<DesktopAndroidBridge>());
+    // A run with its own data folder (tests, scripted runs) keeps its settings there too.
+    auto settings = std::make_shared<UserSettingsStore>(
+        opt.dataDir.empty() ? defaultUserSettingsPath() : dataDir + "/settings.json");
+    applyUserSettings(engine, settings->settings());
+    engine.provide<UserSettingsStore>(settings);
 }
 
 }  // namespace

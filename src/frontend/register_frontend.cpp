@@ -5,6 +5,7 @@
 #include "frontend/levelselection.h"
 #include "frontend/loading_percentage.h"
 #include "frontend/mainmenu.h"
+#include "frontend/settingspanel.h"
 #include "frontend/splash.h"
 #include "frontend/text1.h"
 #include "platform/core/reflection.h"
@@ -25,6 +26,7 @@ void registerFrontendTypes() {
     registerType<garage>("garage");
     registerType<carrorate_garage>("carrorate_garage");
     registerType<levelselection>("levelselection");
+    registerType<settingspanel>("settingspanel");
 }
 
 }  // namespace qv
