@@ -1,9 +1,9 @@
 #include "frontend/settingspanel.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "frontend/text1.h"
 #include "frontend/ui_helpers.h"
@@ -42,7 +42,9 @@ T nextOf(const std::vector<T>& list, const T& current) {
 }
 }  // namespace
 
-void settingspanel::start() { show(); }
+void settingspanel::start() {
+    show();
+}
 
 void settingspanel::nextVolume() {
     // 0, 10, ..., 100 percent, then back to 0.

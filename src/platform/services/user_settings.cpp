@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio.h"
@@ -55,7 +54,9 @@ std::string defaultUserSettingsPath() {
     return (dir / "settings.json").string();
 }
 
-UserSettingsStore::UserSettingsStore(std::string path) : path_(std::move(path)) { load(); }
+UserSettingsStore::UserSettingsStore(std::string path) : path_(std::move(path)) {
+    load();
+}
 
 void UserSettingsStore::load() {
     if (path_.empty() || !fs::exists(path_)) return;
@@ -76,9 +77,10 @@ void UserSettingsStore::load() {
         const std::string aside = path_ + ".damaged";
         std::error_code ec;
         fs::rename(path_, aside, ec);
-        log::errorf("settings file '{}' could not be read ({}); moved it to '{}' and started "
-                    "from the defaults",
-                    path_, e.what(), aside);
+        log::errorf(
+            "settings file '{}' could not be read ({}); moved it to '{}' and started "
+            "from the defaults",
+            path_, e.what(), aside);
     }
 }
 
@@ -86,9 +88,12 @@ bool UserSettingsStore::save() {
     if (path_.empty()) return true;
     settings_.sanitise();
     const UserSettings& s = settings_;
-    const Json j{{"masterVolume", s.masterVolume}, {"fullscreen", s.fullscreen},
-                 {"width", s.width},               {"height", s.height},
-                 {"vsync", s.vsync},               {"quality", s.quality},
+    const Json j{{"masterVolume", s.masterVolume},
+                 {"fullscreen", s.fullscreen},
+                 {"width", s.width},
+                 {"height", s.height},
+                 {"vsync", s.vsync},
+                 {"quality", s.quality},
                  {"steering", s.steering}};
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);

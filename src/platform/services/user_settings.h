@@ -15,8 +15,8 @@ struct UserSettings {
     bool fullscreen = false;
     int width = 1280, height = 720;
     bool vsync = true;
-    std::string quality = "high";     // low | medium | high
-    std::string steering = "buttons"; // buttons | wheel | tilt
+    std::string quality = "high";      // low | medium | high
+    std::string steering = "buttons";  // buttons | wheel | tilt
 
     static const std::vector<std::string>& qualities();
     static const std::vector<std::string>& steeringModes();
