@@ -2,6 +2,7 @@
 
 #include "frontend/register_frontend.h"
 #include "game_data/register_game_data.h"
+#include "level/register_level.h"
 #include "platform/register_platform.h"
 #include "services/register_services.h"
 
@@ -14,6 +15,7 @@ void registerAllTypes() {
     // Base types first: derived types copy their fields.
     registerPlatformTypes();
     registerGameDataTypes();
+    registerLevelTypes();
     registerFrontendTypes();
     registerServiceTypes();
 }

@@ -4,9 +4,12 @@
 #include "app/runner.h"
 #include "app/ui_install.h"
 #include "game_data/loadingscript.h"
+#include "game_data/saved_data.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
 #include "platform/services/android_bridge.h"
@@ -16,6 +19,7 @@
 #include "platform/services/url_opener.h"
 #include "platform/services/video_ad_client.h"
 #include "platform/storage/kv_store.h"
+#include "platform/vehicle/autodrive.h"
 #include "register_all.h"
 
 namespace qv {
@@ -84,11 +88,20 @@ int runGame(const Options& opt, const char* argv0) {
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
     installUi(engine);
+    installPhysics(engine);
+    if (opt.autodrive) installAutodrive(engine);
     (void)headless;
     engine.scenes().setSimulatedLoadTime(opt.loadDelay);
     provideServices(engine, opt, dataDir);
-    // A level scene started directly plays this level number (the loader's slot).
-    if (opt.level) loadingscript::scene = *opt.level;
+    // A level scene started directly plays this level number (the loader's slot). On a fresh
+    // store the first car stands in for the garage, which writes 1 before any level is reached.
+    if (opt.level) {
+        loadingscript::scene = *opt.level;
+        if (!engine.store().hasKey(keys::kCar)) engine.store().setInt(keys::kCar, kFirstCar);
+    }
+
+    // Headless runs draw nothing but still keep the sky and terrain state the dump reports.
+    if (!engine.system<Renderer>()) addNullRenderer(engine);
 
     const auto& build = engine.scenes().buildList();
     if (build.empty()) {

@@ -3,6 +3,7 @@
 
 #include "platform/core/transform.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/texture.h"
 #include "render_fixture.h"
 
 namespace qv::test {
@@ -11,7 +12,8 @@ namespace {
 using SceneRender = RenderFixture;
 
 TEST_F(SceneRender, SkyAtTopMatchesTheSkyModel) {
-    RenderSettings::setSkybox(plainSky("t_sky_blue", {0.1f, 0.2f, 0.8f, 1}, {0.8f, 0.85f, 0.9f, 1}));
+    RenderSettings::setSkybox(
+        plainSky("t_sky_blue", {0.1f, 0.2f, 0.8f, 1}, {0.8f, 0.85f, 0.9f, 1}));
     GameObject* cam = addCamera("cam", {0, 2, 0}, {0, 0, 0});
     const Image img = frame("sky");
     // Top row centre looks up by half the field of view.
@@ -56,6 +58,79 @@ TEST_F(SceneRender, BoxSeenFromOutsideOnEverySide) {
     cam->transform().setEulerAngles({0, 30, 0});
     const glm::vec3 inside = meanColor(frame("inside"), 0, 0, kWidth, kHeight);
     EXPECT_GT(inside.b, inside.r) << "back faces were drawn";
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+using SceneRender2 = RenderFixture;
+
+std::shared_ptr<Texture> checker() {
+    std::string err;
+    auto t = generateTexture(Json{{"generator", "checker"},
+                                  {"size", 64},
+                                  {"checks", 2},
+                                  {"colors", {"#000000", "#ffffff"}}},
+                             "t_checker", err);
+    EXPECT_TRUE(t) << err;
+    return t;
+}
+
+TEST_F(SceneRender2, TextureOffsetMovesThePattern) {
+    auto mat = std::make_shared<Material>();
+    mat->mainTexture = Assets::put<Texture>("t_checker", checker());
+    mat->unlit = true;
+    GameObject* floor = engine->createObject("floor");
+    auto* f = floor->addComponent<MeshFilter>();
+    f->shape = "plane";
+    f->size = {20, 0, 20};
+    f->segments = 1;
+    auto* r = floor->addComponent<MeshRenderer>();
+    r->sharedMaterial = Assets::put<Material>("t_checker_mat", mat);
+    addCamera("cam", {0, 3, 0}, {90, 0, 0});  // looking straight down
+    const Image before = frame("before");
+    const float leftBefore = meanColor(before, 30, 15, 40, 25).r;
+    const float rightBefore = meanColor(before, 120, 15, 130, 25).r;
+    EXPECT_GT(std::abs(leftBefore - rightBefore), 0.8f) << "the camera should see two cells";
+    // Half the texture is one checker cell: the cells swap.
+    r->material().setTextureOffset(Material::kMainTex, {0.5f, 0});
+    const Image after = frame("after");
+    EXPECT_NEAR(meanColor(after, 30, 15, 40, 25).r, rightBefore, 0.1f);
+    EXPECT_NEAR(meanColor(after, 120, 15, 130, 25).r, leftBefore, 0.1f);
+    // The shared material is untouched: only this renderer's copy scrolled.
+    EXPECT_EQ(mat->mainTextureOffset, glm::vec2(0));
+}
+
+TEST_F(SceneRender2, PictureInPictureShowsItsOwnView) {
+    RenderSettings::setSkybox(plainSky("t_sky_pip", {0.1f, 0.2f, 0.8f, 1}, {0.6f, 0.7f, 0.9f, 1}));
+    addCamera("main", {0, 0, 0}, {0, 0, 0});
+    // A green box far off to the side that only the inset camera looks at.
+    GameObject* box = engine->createObject("box");
+    box->transform().setPosition({500, 0, 0});
+    box->addComponent<MeshFilter>()->size = glm::vec3(4);
+    auto* mr = box->addComponent<MeshRenderer>();
+    auto green = std::make_shared<Material>();
+    green->color = {0, 1, 0, 1};
+    green->unlit = true;
+    mr->sharedMaterial = Assets::put<Material>("t_green", green);
+    GameObject* inset = addCamera("inset", {500, 0, -5}, {0, 0, 0});
+    auto* c = inset->getComponent<Camera>();
+    c->depth = 1;
+    c->rect = {0.6f, 0.6f, 0.35f, 0.35f};  // top-right
+    c->clearFlags = CameraClear::Color;
+    c->backgroundColor = {1, 0, 0, 1};
+    const Image img = frame("pip");
+    // Rect in pixels from the top-left: x 96..152, y 4..36.
+    const glm::vec3 centre = meanColor(img, 120, 18, 128, 22);
+    const glm::vec3 corner = meanColor(img, 98, 6, 102, 9);
+    const glm::vec3 outside = meanColor(img, 10, 10, 60, 30);
+    EXPECT_LT(colorDistance(centre, {0, 1, 0}), 0.1f);
+    EXPECT_LT(colorDistance(corner, {1, 0, 0}), 0.1f);
+    EXPECT_GT(outside.b, outside.g) << "the main view shows the sky, not the inset's box";
+    EXPECT_EQ(renderer->stats().cameras, 2);
 }
 
 }  // namespace

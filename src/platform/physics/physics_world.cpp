@@ -8,6 +8,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/bullet_world_internal.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -614,11 +615,20 @@ void PhysicsWorld::fixedStep(double dtD) {
 void PhysicsWorld::endFrame() {}
 
 std::string PhysicsWorld::dumpState() const {
-    int dynamic = 0, kinematic = 0;
-    for (BodyRec* b : impl_->bodyOrder) (b->rb->isKinematic() ? kinematic : dynamic)++;
-    return fmt::format(
-        R"({{"steps":{},"dynamicBodies":{},"kinematicBodies":{},"colliders":{},"triggerContacts":{}}})",
-        steps_, dynamic, kinematic, impl_->colliderOrder.size(), impl_->contacts.size());
+    // {"physics": {"steps", "triggerContacts", "bodies": [{"path", "position", "velocity",
+    // "kinematic"}]}} for scripted runs to check where things went.
+    std::string bodies;
+    for (BodyRec* b : impl_->bodyOrder) {
+        const glm::vec3 p = b->rb->transform().position();
+        const glm::vec3 v = b->rb->velocity();
+        Json path = b->rb->gameObject().path();
+        bodies += fmt::format(
+            R"({}{{"path":{},"position":[{:.4f},{:.4f},{:.4f}],"velocity":[{:.4f},{:.4f},{:.4f}],"kinematic":{}}})",
+            bodies.empty() ? "" : ",", path.dump(), p.x, p.y, p.z, v.x, v.y, v.z,
+            b->rb->isKinematic() ? "true" : "false");
+    }
+    return fmt::format(R"({{"physics":{{"steps":{},"triggerContacts":{},"bodies":[{}]}}}})", steps_,
+                       impl_->contacts.size(), bodies);
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& from, const glm::vec3& dir,

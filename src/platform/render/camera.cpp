@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/transform.h"
@@ -45,7 +44,8 @@ float Camera::aspect(glm::ivec2 screen) const {
 
 glm::mat4 Camera::viewMatrix() const {
     const Transform& t = const_cast<Camera*>(this)->transform();
-    const glm::mat4 world = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+    const glm::mat4 world =
+        glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation());
     return glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(world);
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // A material: base colour and an optional main texture with offset and tiling. The game scrolls
 // a renderer's texture by setTextureOffset("_MainTex", offset), so that property name is kept.
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/assets.h"
 #include "platform/render/texture.h"

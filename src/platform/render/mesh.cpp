@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-
 #include <glm/gtc/constants.hpp>
 
 namespace qv {

@@ -3,10 +3,9 @@
 // the low-poly look and keeps building meshes in code simple (no shared vertices to weld).
 // Triangles are stored so that cross(b - a, c - a) points along the face's outward normal.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace qv {
 

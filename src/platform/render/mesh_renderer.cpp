@@ -10,17 +10,27 @@ void MeshFilter::describe(ClassInfo<MeshFilter>& c) {
         .field("segments", &MeshFilter::segments);
 }
 
-void MeshFilter::awake() { mesh(); }
-
 const std::shared_ptr<Mesh>& MeshFilter::mesh() {
-    if (mesh_ || shape.empty()) return mesh_;
-    if (shape == "box") mesh_ = Mesh::box(size);
-    else if (shape == "wedge" || shape == "ramp") mesh_ = Mesh::wedge(size);
-    else if (shape == "cylinder") mesh_ = Mesh::cylinder(size, segments);
-    else if (shape == "plane") mesh_ = Mesh::plane({size.x, size.z}, segments);
+    if (custom_) return mesh_;
+    if (mesh_ && shape == builtShape_ && size == builtSize_ && segments == builtSegments_)
+        return mesh_;
+    builtShape_ = shape;
+    builtSize_ = size;
+    builtSegments_ = segments;
+    mesh_.reset();
+    if (shape.empty()) return mesh_;
+    if (shape == "box")
+        mesh_ = Mesh::box(size);
+    else if (shape == "wedge" || shape == "ramp")
+        mesh_ = Mesh::wedge(size);
+    else if (shape == "cylinder")
+        mesh_ = Mesh::cylinder(size, segments);
+    else if (shape == "plane")
+        mesh_ = Mesh::plane({size.x, size.z}, segments);
     else {
         log::errorf("MeshFilter on '{}': unknown shape '{}'", gameObject().name(), shape);
         shape.clear();
+        builtShape_.clear();
     }
     return mesh_;
 }

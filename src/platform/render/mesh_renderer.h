@@ -17,16 +17,23 @@ class MeshFilter : public Component {
 public:
     std::string shape = "box";  // box, wedge, cylinder, plane, or "" for a mesh set by code
     glm::vec3 size{1.0f};
-    int segments = 12;          // cylinder sides, plane subdivisions
+    int segments = 12;  // cylinder sides, plane subdivisions
 
     static void describe(ClassInfo<MeshFilter>& c);
-    // Builds the primitive on first use; null when the shape is empty and no mesh was set.
+    // The primitive for shape/size/segments, rebuilt when they change; a mesh set by code wins
+    // until setMesh(nullptr). Null when there is nothing to draw.
     const std::shared_ptr<Mesh>& mesh();
-    void setMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
-    void awake() override;
+    void setMesh(std::shared_ptr<Mesh> m) {
+        mesh_ = std::move(m);
+        custom_ = mesh_ != nullptr;
+    }
 
 private:
     std::shared_ptr<Mesh> mesh_;
+    bool custom_ = false;
+    std::string builtShape_;
+    glm::vec3 builtSize_{0};
+    int builtSegments_ = 0;
 };
 
 class MeshRenderer : public Component {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/constants.hpp>
 
 #include "platform/core/engine.h"
@@ -34,7 +33,9 @@ void ParticleSystem::awake() {
     if (playOnAwake) play();
 }
 
-void ParticleSystem::onDisable() { clear(); }
+void ParticleSystem::onDisable() {
+    clear();
+}
 
 void ParticleSystem::play() {
     if (!playing_ && burstCount > 0) emit(burstCount);
@@ -46,7 +47,9 @@ void ParticleSystem::stop() {
     emitDebt_ = 0;
 }
 
-void ParticleSystem::clear() { particles_.clear(); }
+void ParticleSystem::clear() {
+    particles_.clear();
+}
 
 float ParticleSystem::random01() {
     rng_ ^= rng_ << 13;
@@ -90,7 +93,9 @@ void ParticleSystem::simulate(float dt) {
     }
 }
 
-void ParticleSystem::update() { simulate(float(engine().deltaTime())); }
+void ParticleSystem::update() {
+    simulate(float(engine().deltaTime()));
+}
 
 float ParticleSystem::sizeOf(const Particle& p) const {
     return startSize + (endSize - startSize) * std::clamp(p.age / p.lifetime, 0.0f, 1.0f);

@@ -4,9 +4,8 @@
 // on scaled time, so they freeze while the game is paused and behave the same headless. They are
 // drawn as camera-facing quads that fade from startColor to endColor.
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"

@@ -19,7 +19,9 @@ Renderer::Renderer(Engine& engine, std::unique_ptr<RenderBackend> backend)
 
 Renderer::~Renderer() = default;
 
-bool Renderer::drawsPixels() const { return std::string(backend_->name()) != "null"; }
+bool Renderer::drawsPixels() const {
+    return std::string(backend_->name()) != "null";
+}
 
 void Renderer::render() {
     backend_->drawFrame(engine_, stats_);

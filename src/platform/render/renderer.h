@@ -3,11 +3,10 @@
 // camera by depth, then the UI, and presents the picture. The null backend (headless) draws
 // nothing; components still hold their data and the global sky still works.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/engine.h"
 

@@ -11,8 +11,12 @@ namespace qv {
 Asset<SkyMaterial> RenderSettings::skybox_;
 bool RenderSettings::fog_ = true;
 
-const Asset<SkyMaterial>& RenderSettings::skybox() { return skybox_; }
-void RenderSettings::setSkybox(Asset<SkyMaterial> sky) { skybox_ = std::move(sky); }
+const Asset<SkyMaterial>& RenderSettings::skybox() {
+    return skybox_;
+}
+void RenderSettings::setSkybox(Asset<SkyMaterial> sky) {
+    skybox_ = std::move(sky);
+}
 
 const SkyMaterial& RenderSettings::activeSky() {
     static const SkyMaterial fallback;

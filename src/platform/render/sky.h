@@ -3,10 +3,9 @@
 // horizon, the ground colour below the horizon, a sun disc, clouds and the distance fog. Setting
 // the global sky changes sky, fog and ambient light together, because all three read from it.
 // The setting is a per-process slot, reset for every new Engine, and works headless.
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/assets.h"
 
@@ -18,7 +17,7 @@ struct SkyMaterial {
     glm::vec4 horizonColor{0.70f, 0.82f, 0.95f, 1};
     glm::vec4 groundColor{0.35f, 0.33f, 0.30f, 1};
     glm::vec4 sunColor{1.0f, 0.95f, 0.80f, 1};
-    float sunSize = 3.0f;                        // angular radius in degrees
+    float sunSize = 3.0f;                         // angular radius in degrees
     glm::vec3 sunDirection{-0.4f, -0.75f, 0.5f};  // the way the light travels
     float sunIntensity = 1.0f;
     float cloudCover = 0.3f;  // 0 clear .. 1 overcast

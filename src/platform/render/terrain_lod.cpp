@@ -91,7 +91,8 @@ bool TerrainLod::update(const Terrain& t) {
     for (int pj = 0; pj < cells; pj += kPatchCells)
         for (int pi = 0; pi < cells; pi += kPatchCells) {
             TerrainPatch patch;
-            const int ci = std::min(kPatchCells, cells - pi), cj = std::min(kPatchCells, cells - pj);
+            const int ci = std::min(kPatchCells, cells - pi),
+                      cj = std::min(kPatchCells, cells - pj);
             float lo = g.at(pi, pj), hi = lo;
             for (int j = 0; j <= cj; ++j)
                 for (int i = 0; i <= ci; ++i) {
@@ -122,7 +123,8 @@ bool TerrainLod::update(const Terrain& t) {
                 zs.push_back(pj + cj);
                 for (std::size_t b = 0; b + 1 < zs.size(); ++b)
                     for (std::size_t a = 0; a + 1 < xs.size(); ++a) {
-                        const glm::vec3 p00 = g.point(xs[a], zs[b]), p10 = g.point(xs[a + 1], zs[b]);
+                        const glm::vec3 p00 = g.point(xs[a], zs[b]),
+                                        p10 = g.point(xs[a + 1], zs[b]);
                         const glm::vec3 p01 = g.point(xs[a], zs[b + 1]);
                         const glm::vec3 p11 = g.point(xs[a + 1], zs[b + 1]);
                         pushTriangle(lvl.vertices, p00, p10, p11, minH, rangeH);
@@ -158,8 +160,10 @@ int TerrainLod::chooseLevel(const TerrainPatch& patch, glm::vec3 eye, float fovY
         float(viewportHeight) / (2.0f * std::tan(glm::radians(fovY) * 0.5f)) / dist;
     int chosen = 0;
     for (int l = 0; l < int(patch.levels.size()); ++l)
-        if (patch.levels[l].error * pixelsPerMetre <= std::max(0.0f, pixelError)) chosen = l;
-        else break;
+        if (patch.levels[l].error * pixelsPerMetre <= std::max(0.0f, pixelError))
+            chosen = l;
+        else
+            break;
     return chosen;
 }
 

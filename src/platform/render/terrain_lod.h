@@ -5,9 +5,8 @@
 // error, projected to the screen at the patch's distance, stays within the terrain's heightmap
 // pixel error. Patches of different steps meet with skirts hanging down their edges, so no
 // cracks show. Layer weights ride along in each vertex: see terrainLayerWeights().
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/render/mesh.h"
 
@@ -18,17 +17,17 @@ class Terrain;
 struct TerrainVertex {
     glm::vec3 position;  // local to the terrain object
     glm::vec3 normal;
-    glm::vec4 weights;   // blend weights of layers 1..3 in y, z, w (layer 0 is the base)
+    glm::vec4 weights;  // blend weights of layers 1..3 in y, z, w (layer 0 is the base)
 };
 
 struct TerrainPatchLevel {
     int step = 1;
-    float error = 0;  // metres
+    float error = 0;                      // metres
     std::vector<TerrainVertex> vertices;  // triangle list, flat normals
 };
 
 struct TerrainPatch {
-    glm::vec3 boundsMin, boundsMax;  // local
+    glm::vec3 boundsMin, boundsMax;         // local
     std::vector<TerrainPatchLevel> levels;  // finest first
 };
 
@@ -42,8 +41,8 @@ public:
 
     // The level index for a patch seen from `eye` (local coordinates) by a camera with vertical
     // field of view `fovY` (degrees) in a viewport `viewportHeight` pixels tall.
-    static int chooseLevel(const TerrainPatch& patch, glm::vec3 eye, float fovY,
-                           int viewportHeight, float pixelError);
+    static int chooseLevel(const TerrainPatch& patch, glm::vec3 eye, float fovY, int viewportHeight,
+                           float pixelError);
 
 private:
     std::vector<TerrainPatch> patches_;

@@ -12,8 +12,8 @@ namespace {
 std::atomic<std::uint64_t> nextSerial{1};
 
 std::uint32_t hash2(int x, int y, std::uint32_t seed) {
-    std::uint32_t h = seed * 0x9E3779B9u ^ std::uint32_t(x) * 0x85EBCA6Bu ^
-                      std::uint32_t(y) * 0xC2B2AE35u;
+    std::uint32_t h =
+        seed * 0x9E3779B9u ^ std::uint32_t(x) * 0x85EBCA6Bu ^ std::uint32_t(y) * 0xC2B2AE35u;
     h ^= h >> 16;
     h *= 0x7FEB352Du;
     h ^= h >> 15;
@@ -21,7 +21,9 @@ std::uint32_t hash2(int x, int y, std::uint32_t seed) {
     h ^= h >> 16;
     return h;
 }
-float rand01(int x, int y, std::uint32_t seed) { return (hash2(x, y, seed) & 0xFFFFFF) / 16777215.0f; }
+float rand01(int x, int y, std::uint32_t seed) {
+    return (hash2(x, y, seed) & 0xFFFFFF) / 16777215.0f;
+}
 
 // Value noise that tiles with period `period` cells, so textures repeat without seams.
 float tiledNoise(float x, float y, int period, std::uint32_t seed) {
@@ -95,8 +97,8 @@ glm::vec4 texel(const std::string& kind, const Params& p, int x, int y) {
         // Runs along v: edge lines near both sides, a dashed centre line.
         const float du = std::min(std::abs(u - p.edgeOffset), std::abs(u - (1 - p.edgeOffset)));
         const bool edge = du < p.lineWidth * 0.5f;
-        const bool dash = std::abs(u - 0.5f) < p.lineWidth * 0.5f &&
-                          std::fmod(v * p.dashes, 1.0f) < 0.5f;
+        const bool dash =
+            std::abs(u - 0.5f) < p.lineWidth * 0.5f && std::fmod(v * p.dashes, 1.0f) < 0.5f;
         if (edge || dash) return p.lineColor;
     } else if (kind == "tiles") {
         // City ground: paving blocks with darker seams.

@@ -3,12 +3,11 @@
 // from images. A texture keeps its pixels with a full mip chain on the CPU; the GL backend
 // uploads it once, keyed by its serial number.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
 namespace qv {
 

@@ -2,9 +2,8 @@
 // What the UI draws with: rounded, optionally textured rectangles and glyph quads, in pixels
 // from the top-left of the screen. The GL backend batches them; tests may record them.
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace qv {
 

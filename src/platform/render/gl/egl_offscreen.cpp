@@ -1,9 +1,8 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 
 #include <string>
-
-#include <fmt/format.h>
 
 #include "platform/render/gl/gl_surface.h"
 
@@ -41,12 +40,13 @@ std::shared_ptr<GlSurface> makeOffscreenSurface(glm::ivec2 size, std::string& er
         return nullptr;
     }
     const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (!clientExt || std::string(clientExt).find("EGL_MESA_platform_surfaceless") == std::string::npos) {
+    if (!clientExt ||
+        std::string(clientExt).find("EGL_MESA_platform_surfaceless") == std::string::npos) {
         error = "EGL has no surfaceless platform (Mesa's libegl-mesa0 provides one)";
         return nullptr;
     }
-    EGLDisplay d = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                            nullptr);
+    EGLDisplay d =
+        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor)) {
         error = fmt::format("cannot open an EGL display (error 0x{:x})", eglGetError());
@@ -67,8 +67,8 @@ std::shared_ptr<GlSurface> makeOffscreenSurface(glm::ivec2 size, std::string& er
     // Configless: the picture goes into a framebuffer object, never into an EGL surface.
     EGLContext c = eglCreateContext(d, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attrs);
     if (c == EGL_NO_CONTEXT) {
-        error = fmt::format("cannot make an OpenGL 3.3 core context (EGL error 0x{:x})",
-                            eglGetError());
+        error =
+            fmt::format("cannot make an OpenGL 3.3 core context (EGL error 0x{:x})", eglGetError());
         eglTerminate(d);
         return nullptr;
     }

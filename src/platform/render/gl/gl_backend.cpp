@@ -1,14 +1,13 @@
 #include "platform/render/gl/gl_backend.h"
 
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
-
-#include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -465,8 +464,10 @@ struct GlRenderBackend::Impl : UiPainter {
             for (const Particle& p : ps->particles()) {
                 const float h = ps->sizeOf(p) * 0.5f;
                 const glm::vec4 c = ps->colorOf(p);
-                const glm::vec3 a = p.position + (-right - up) * h, b = p.position + (right - up) * h;
-                const glm::vec3 d = p.position + (right + up) * h, e = p.position + (-right + up) * h;
+                const glm::vec3 a = p.position + (-right - up) * h,
+                                b = p.position + (right - up) * h;
+                const glm::vec3 d = p.position + (right + up) * h,
+                                e = p.position + (-right + up) * h;
                 for (const glm::vec3& q : {a, b, d, a, d, e}) verts.push_back({q, c});
             }
         }
@@ -508,8 +509,11 @@ struct GlRenderBackend::Impl : UiPainter {
                 glClear(GL_DEPTH_BUFFER_BIT);
                 drawSky(viewProj, l, float(engine.time()));
                 break;
-            case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-            case CameraClear::Nothing: break;
+            case CameraClear::Depth:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClear::Nothing:
+                break;
         }
         const glm::vec3 camPos = cam.transform().position();
         const Frustum frustum(viewProj);
@@ -602,7 +606,9 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(std::shared_ptr<GlSurfa
     return std::unique_ptr<GlRenderBackend>(new GlRenderBackend(std::move(impl)));
 }
 
-glm::ivec2 GlRenderBackend::size() const { return impl_->surface->drawableSize(); }
+glm::ivec2 GlRenderBackend::size() const {
+    return impl_->surface->drawableSize();
+}
 
 std::string GlRenderBackend::describe() const {
     return impl_->surface->describe() + ", " + impl_->renderer;
@@ -667,7 +673,8 @@ bool GlRenderBackend::readPixels(Image& out) {
     out.rgba.resize(raw.size());
     const std::size_t row = std::size_t(out.width) * 4;
     for (int y = 0; y < out.height; ++y)  // GL rows start at the bottom
-        std::copy_n(&raw[std::size_t(out.height - 1 - y) * row], row, &out.rgba[std::size_t(y) * row]);
+        std::copy_n(&raw[std::size_t(out.height - 1 - y) * row], row,
+                    &out.rgba[std::size_t(y) * row]);
     return true;
 }
 

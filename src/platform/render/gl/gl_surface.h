@@ -2,10 +2,9 @@
 // Where the GL backend's context lives: an offscreen EGL context with no display server, or a
 // window (SDL, in platform/app). The backend always draws into its own framebuffer object and
 // copies it to the window on present, so screenshots read the displayed frame either way.
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 namespace qv {
 

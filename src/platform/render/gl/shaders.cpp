@@ -9,21 +9,21 @@ std::string shaderPrelude(bool gles) {
 
 // Lighting and fog shared by meshes and terrain: a sun, hemispheric ambient from the sky
 // (zenith above, ground below) and exponential distance fog in the sky's fog colour.
-#define QV_LIGHTING                                                                 \
-    "uniform vec3 uSunDir;\n"                                                       \
-    "uniform vec3 uSunColor;\n"                                                     \
-    "uniform vec3 uSkyAmbient;\n"                                                   \
-    "uniform vec3 uGroundAmbient;\n"                                                \
-    "uniform vec3 uCamPos;\n"                                                       \
-    "uniform vec4 uFog;\n"                                                          \
-    "vec3 lit(vec3 base, vec3 n) {\n"                                               \
-    "    float d = max(dot(n, uSunDir), 0.0);\n"                                    \
-    "    vec3 amb = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);\n"           \
-    "    return base * (amb + uSunColor * d);\n"                                    \
-    "}\n"                                                                           \
-    "vec3 fogged(vec3 c, vec3 world) {\n"                                           \
-    "    float f = 1.0 - exp(-uFog.w * length(world - uCamPos));\n"                 \
-    "    return mix(c, uFog.rgb, clamp(f, 0.0, 1.0));\n"                            \
+#define QV_LIGHTING                                                       \
+    "uniform vec3 uSunDir;\n"                                             \
+    "uniform vec3 uSunColor;\n"                                           \
+    "uniform vec3 uSkyAmbient;\n"                                         \
+    "uniform vec3 uGroundAmbient;\n"                                      \
+    "uniform vec3 uCamPos;\n"                                             \
+    "uniform vec4 uFog;\n"                                                \
+    "vec3 lit(vec3 base, vec3 n) {\n"                                     \
+    "    float d = max(dot(n, uSunDir), 0.0);\n"                          \
+    "    vec3 amb = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);\n" \
+    "    return base * (amb + uSunColor * d);\n"                          \
+    "}\n"                                                                 \
+    "vec3 fogged(vec3 c, vec3 world) {\n"                                 \
+    "    float f = 1.0 - exp(-uFog.w * length(world - uCamPos));\n"       \
+    "    return mix(c, uFog.rgb, clamp(f, 0.0, 1.0));\n"                  \
     "}\n"
 
 const char* const kMeshVertex = R"(
@@ -46,7 +46,8 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = "in vec3 vNormal;\nin vec2 vUv;\nin vec3 vWorld;\n"
+const char* const kMeshFragment =
+    "in vec3 vNormal;\nin vec2 vUv;\nin vec3 vWorld;\n"
     "uniform sampler2D uTex;\nuniform vec4 uColor;\nuniform float uUnlit;\n"
     "out vec4 fragColor;\n" QV_LIGHTING R"(
 void main() {
@@ -78,7 +79,8 @@ void main() {
 )";
 
 // Layers blend in list order: layer 0 is the base, each later layer lies over the result.
-const char* const kTerrainFragment = "in vec3 vNormal;\nin vec2 vUv;\nin vec3 vWorld;\n"
+const char* const kTerrainFragment =
+    "in vec3 vNormal;\nin vec2 vUv;\nin vec3 vWorld;\n"
     "in vec4 vWeights;\nuniform sampler2D uLayer0;\nuniform sampler2D uLayer1;\n"
     "uniform sampler2D uLayer2;\nuniform sampler2D uLayer3;\nuniform vec4 uLayerMask;\n"
     "out vec4 fragColor;\n" QV_LIGHTING R"(

@@ -1,0 +1,101 @@
+// The real binary plays scene1 headless with the AI at the wheel, and a run's outcome is read
+// back from outside: the saved store, the analytics file and the state dump.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/storage/kv_store.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+class LevelRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(QV_BUILD_DIR) / ("level-run-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    int run(const std::vector<std::string>& args) {
+        std::string cmd = std::string("'") + QV_BINARY + "' --headless --data-dir '" +
+                          dir_.string() + "' --assets '" + QV_SOURCE_ASSETS + "'";
+        for (const auto& a : args) cmd += " '" + a + "'";
+        cmd += " > '" + (dir_ / "out.txt").string() + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::vector<Json> analytics() const {
+        std::vector<Json> out;
+        std::ifstream in(dir_ / "analytics.jsonl");
+        for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
+        return out;
+    }
+    Json dump() const {
+        std::ifstream in(dir_ / "out.json");
+        return Json::parse(in);
+    }
+    static const Json* object(const Json& d, const std::string& path) {
+        for (const Json& o : d["objects"])
+            if (o["path"] == path) return &o;
+        return nullptr;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(LevelRun, AutodriveReachesTheFinishOfScene1) {
+    ASSERT_EQ(run({"--scene", "scene1", "--level", "1", "--autodrive", "--seconds", "90", "--dump",
+                   (dir_ / "out.json").string()}),
+              0);
+    {
+        SqliteStore saved((dir_ / "save.db").string());
+        EXPECT_EQ(saved.getInt("SCORE"), 5000);
+    }
+    int completes = 0, fails = 0;
+    for (const Json& e : analytics()) {
+        if (e["event"] == "level_complete") {
+            ++completes;
+            EXPECT_EQ(e["params"], (Json{{"level_index", 1}}));
+        }
+        fails += e["event"] == "level_fail";
+    }
+    EXPECT_EQ(completes, 1);
+    EXPECT_EQ(fails, 0);
+
+    const Json d = dump();
+    EXPECT_EQ(d["timeScale"], 0.0);
+    EXPECT_EQ(d["store"]["SCORE"], 5000);
+    const Json* panel = object(d, "panels/completepanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE((*panel)["active"].get<bool>());
+    EXPECT_FALSE((*object(d, "panels/failpanel"))["active"].get<bool>());
+    EXPECT_EQ((*object(d, "panels/completepanel/box/scoretext"))["text"], "5000");
+    EXPECT_EQ(d["render"]["sky"], "meadowsskybox");
+}
+
+TEST_F(LevelRun, LevelNumberDressesTheScene) {
+    ASSERT_EQ(run({"--scene", "scene1", "--level", "13", "--seconds", "2", "--dump",
+                   (dir_ / "out.json").string()}),
+              0);
+    const Json d = dump();
+    EXPECT_EQ(d["render"]["sky"], "snowskybox2");
+    ASSERT_EQ(d["render"]["terrains"].size(), 1u);
+    EXPECT_EQ(d["render"]["terrains"][0]["layers"], (Json{"snow", "ice", "rock_dark"}));
+    EXPECT_EQ(d["render"]["terrains"][0]["heightmapPixelError"], 200.0);
+    // Without the autodrive nobody drives the chosen car, which stays at the start.
+    EXPECT_TRUE((*object(d, "car1"))["active"].get<bool>());
+    EXPECT_EQ(d["store"]["car"], 1);
+}
+
+}  // namespace
+}  // namespace qv
