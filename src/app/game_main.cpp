@@ -15,8 +15,8 @@
 #include "platform/services/android_bridge.h"
 #include "platform/services/app_services.h"
 #include "platform/services/display_ads.h"
-#include "platform/services/user_settings.h"
 #include "platform/services/url_opener.h"
+#include "platform/services/user_settings.h"
 #include "platform/services/video_ad_client.h"
 #include "platform/storage/kv_store.h"
 #include "platform/vehicle/autodrive.h"
@@ -51,8 +51,8 @@ void provideServices(Engine& engine, const Options& opt, const std::string& data
         engine.provide<UrlOpener>(std::make_shared<RecordingUrlOpener>());
     else
         engine.provide<UrlOpener>(std::make_shared<DesktopUrlOpener>());
-    engine.provide<AppServices>(
-        std::make_shared<DesktopAppServices>(DesktopAppServices::Config{.offline = opt.offline}));
+    engine.provide<AppServices>(std::make_shared<DesktopAppServices>(
+        DesktopAppServices::Config{.offline = opt.offline, .online = opt.online}));
     engine.provide<DisplayAdClient>(std::make_shared<DesktopDisplayAds>());
     engine.provide<AndroidBridge>(std::make_shared<DesktopAndroidBridge>());
     // A run with its own data folder (tests, scripted runs) keeps its settings there too.

@@ -15,6 +15,13 @@ TEST(DesktopApp, OfflineForcesNotReachable) {
     EXPECT_FALSE(reachable(app.reachability()));
 }
 
+TEST(DesktopApp, OnlineForcesALocalNetworkAndOfflineWins) {
+    DesktopAppServices online({.offline = false, .online = true});
+    EXPECT_EQ(online.reachability(), NetworkReachability::ViaLocalAreaNetwork);
+    DesktopAppServices both({.offline = true, .online = true});
+    EXPECT_EQ(both.reachability(), NetworkReachability::NotReachable);
+}
+
 TEST(DesktopApp, VersionIsTheBuildsAndQuitIsRemembered) {
     DesktopAppServices app;
     EXPECT_EQ(app.version(), QV_VERSION);

@@ -34,6 +34,7 @@ std::string DesktopAppServices::version() const {
 
 NetworkReachability DesktopAppServices::reachability() const {
     if (config_.offline) return NetworkReachability::NotReachable;
+    if (config_.online) return NetworkReachability::ViaLocalAreaNetwork;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
     bool found = false;

@@ -35,6 +35,7 @@ class DesktopAppServices : public AppServices {
 public:
     struct Config {
         bool offline = false;  // --offline: act as if no network were reachable
+        bool online = false;   // --online: act as if a local network were reachable
     };
     DesktopAppServices() : DesktopAppServices(Config{}) {}
     explicit DesktopAppServices(Config config) : config_(std::move(config)) {}
