@@ -5,6 +5,7 @@
 #include "app/ui_install.h"
 #include "game_data/loadingscript.h"
 #include "game_data/saved_data.h"
+#include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -90,6 +91,7 @@ int runGame(const Options& opt, const char* argv0) {
     installUi(engine);
     installPhysics(engine);
     if (opt.autodrive) installAutodrive(engine);
+    installAudio(engine, opt.headless || opt.offscreen);
     (void)headless;
     engine.scenes().setSimulatedLoadTime(opt.loadDelay);
     provideServices(engine, opt, dataDir);

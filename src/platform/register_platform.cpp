@@ -1,6 +1,6 @@
 #include "platform/register_platform.h"
 
-#include "platform/audio/audio.h"
+#include "platform/audio/register_audio.h"
 #include "platform/core/reflection.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/register_render.h"
@@ -10,8 +10,7 @@
 namespace qv {
 
 void registerPlatformTypes() {
-    registerType<AudioListener>("AudioListener");
-    registerType<AudioSource>("AudioSource");
+    registerAudioTypes();
     registerUiTypes();
     registerPhysicsTypes();
     registerVehicleTypes();

@@ -1,11 +1,17 @@
 #include "platform/audio/audio.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/engine.h"
 #include "platform/core/reflection.h"
 
 namespace qv {
+
+std::uint64_t AudioClip::nextSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
 
 AudioSystem::AudioSystem() : backend_(std::make_unique<NullAudioBackend>()) {}
 AudioSystem::~AudioSystem() = default;
@@ -65,7 +71,7 @@ void AudioSource::onEnable() {
     if (playOnAwake && clip) play();
 }
 
-void AudioSource::onDisable() { engine().audio().backend().stop(*this); }
+void AudioSource::onDisable() { engine().audio().backend().detach(*this); }
 
 void AudioSource::onDestroy() { engine().audio().backend().release(*this); }
 
@@ -80,6 +86,8 @@ void AudioSource::describe(ClassInfo<AudioSource>& c) {
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("spatial", &AudioSource::spatial)
+        .field("minDistance", &AudioSource::minDistance)
+        .field("maxDistance", &AudioSource::maxDistance)
         .method("Play", &AudioSource::play)
         .method("Stop", &AudioSource::stop);
 }

@@ -2,6 +2,7 @@
 // Audio as the game sees it: one global listener (volume 0..1 as master gain, a pause flag that
 // holds every source where it is), sources with a clip, and clips as assets. The backend behind
 // AudioSystem is null (silent, headless default) or a real device.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,44 @@ template <class T>
 class ClassInfo;
 
 // Mono float samples at `sampleRate`; made by the game's synthesiser or loaded from data.
+// A clip is not changed once it has been played: a device backend uploads it once, keyed by its
+// serial. Copies get a serial of their own, so an edited copy is uploaded afresh.
 struct AudioClip {
     std::string name;
     int sampleRate = 44100;
     std::vector<float> samples;
     double length() const { return sampleRate > 0 ? double(samples.size()) / sampleRate : 0.0; }
+
+    AudioClip() : serial_(nextSerial()) {}
+    AudioClip(const AudioClip& o)
+        : name(o.name), sampleRate(o.sampleRate), samples(o.samples), serial_(nextSerial()) {}
+    AudioClip& operator=(const AudioClip& o) {
+        name = o.name;
+        sampleRate = o.sampleRate;
+        samples = o.samples;
+        serial_ = nextSerial();
+        return *this;
+    }
+    AudioClip(AudioClip&& o) noexcept
+        : name(std::move(o.name)),
+          sampleRate(o.sampleRate),
+          samples(std::move(o.samples)),
+          serial_(o.serial_) {
+        o.serial_ = nextSerial();
+    }
+    AudioClip& operator=(AudioClip&& o) noexcept {
+        name = std::move(o.name);
+        sampleRate = o.sampleRate;
+        samples = std::move(o.samples);
+        serial_ = o.serial_;
+        o.serial_ = nextSerial();
+        return *this;
+    }
+    std::uint64_t serial() const { return serial_; }
+
+private:
+    static std::uint64_t nextSerial();
+    std::uint64_t serial_;
 };
 
 class AudioSource;
@@ -37,10 +71,13 @@ public:
                                  const glm::vec3& /*up*/) {}
     virtual void play(AudioSource&) {}
     virtual void playOneShot(AudioSource&, const AudioClip&, float /*volume*/) {}
-    virtual void stop(AudioSource&) {}
+    virtual void stop(AudioSource&) {}  // the source's own sound and its one-shots
+    // The source is switched off: its own sound ends, one-shots already sounding ring out (a
+    // button's click must survive the scene change that the button asked for).
+    virtual void detach(AudioSource& s) { stop(s); }
     virtual void sync(AudioSource&) {}  // volume, pitch, loop, position changed
     virtual bool isPlaying(const AudioSource&) const { return false; }
-    virtual void release(AudioSource&) {}
+    virtual void release(AudioSource&) {}  // gone for good; one-shots ring out as on detach
     virtual void update() {}
 };
 
@@ -88,6 +125,10 @@ public:
     bool loop = false;
     bool playOnAwake = false;
     bool spatial = false;  // 3D world sound; otherwise 2D (UI)
+    // Spatial sources: full volume up to minDistance metres, fading with distance beyond it,
+    // no further fade past maxDistance.
+    float minDistance = 5.0f;
+    float maxDistance = 500.0f;
 
     void play();
     void stop();

@@ -1,0 +1,51 @@
+#pragma once
+// The sounds one car makes: engine loop, tyre skid, landing thump and boost whoosh. The car's
+// vehicle code (or a small adapter on the car) writes the plain fields below every frame; this
+// component knows nothing about physics. Opponents' cars are spatial, so they are heard in 3D.
+#include "platform/audio/audio.h"
+#include "platform/core/ref.h"
+
+namespace qv {
+
+class EngineSound : public Behaviour {
+public:
+    // Written by the car every frame.
+    float speed = 0;     // m/s along the road
+    float throttle = 0;  // 0..1
+    float slip = 0;      // 0..1: how hard the tyres slide sideways
+    bool grounded = true;
+    bool boost = false;  // a boost push is on
+
+    // Tuning, from scene data.
+    float topSpeed = 60;  // the pitch reaches topPitch here
+    float idlePitch = 0.7f;
+    float topPitch = 2.4f;
+    float idleVolume = 0.35f;
+    float fullVolume = 1.0f;
+    float volume = 1.0f;  // scales every sound of this car
+    bool spatial = true;
+    // Empty clips fall back to the sound assets "engine", "skid", "thump" and "whoosh".
+    Asset<AudioClip> engineClip, skidClip, landClip, boostClip;
+
+    float enginePitch() const;
+    float engineVolume() const;
+    // Skid loudness for the current slip; 0 while airborne or gripping.
+    float skidVolume() const;
+
+    AudioSource* engineSource() const { return engine_.get(); }
+    AudioSource* skidSource() const { return skid_.get(); }
+
+    void start() override;
+    void update() override;
+    static void describe(ClassInfo<EngineSound>& c);
+
+private:
+    AudioSource* addLoop(const Asset<AudioClip>& clip);
+    Ref<AudioSource> engine_, skid_;
+    float airTime_ = 0;
+    bool wasGrounded_ = true;
+    bool wasBoost_ = false;
+    bool skidding_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,39 @@
+#include "platform/audio/register_audio.h"
+
+#include <algorithm>
+
+#include "platform/audio/audio.h"
+#include "platform/audio/engine_sound.h"
+#include "platform/audio/openal_backend.h"
+#include "platform/audio/slowmotion_sound.h"
+#include "platform/audio/synth.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/reflection.h"
+#include "platform/storage/kv_store.h"
+
+namespace qv {
+
+void registerAudioTypes() {
+    registerType<AudioListener>("AudioListener");
+    registerType<AudioSource>("AudioSource");
+    registerType<EngineSound>("EngineSound");
+    registerType<SlowMotionSound>("SlowMotionSound");
+    Assets::setLoader<AudioClip>(&loadSoundAsset);
+}
+
+void installAudio(Engine& engine, bool headless) {
+    const char* kMasterVolumeKey = "mastervolume";
+    if (engine.store().hasKey(kMasterVolumeKey))
+        engine.audio().setMasterVolume(
+            float(std::clamp(engine.store().getInt(kMasterVolumeKey), 0, 100)) / 100.0f);
+    if (headless) return;
+    std::string error;
+    if (auto device = OpenALBackend::openDevice(error)) {
+        engine.audio().setBackend(std::move(device));
+        return;
+    }
+    log::infof("audio: {}; the game runs without sound", error);
+}
+
+}  // namespace qv

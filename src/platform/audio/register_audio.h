@@ -1,0 +1,17 @@
+#pragma once
+// Audio's part of start-up: its component types and the clip loader (registerAudioTypes), and the
+// choice of backend for this run (installAudio).
+namespace qv {
+
+class Engine;
+
+// Registers AudioListener, AudioSource, EngineSound, SlowMotionSound and the AudioClip loader
+// (scene fields such as "clip": "click" read assets/sounds/click.json).
+void registerAudioTypes();
+
+// Headless runs keep the silent null backend and never open a device. Otherwise opens the
+// default output device through OpenAL; when none opens, logs one information line and keeps
+// the null backend. Applies the saved master volume ("mastervolume", percent) when there is one.
+void installAudio(Engine& engine, bool headless);
+
+}  // namespace qv
