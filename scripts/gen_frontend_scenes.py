@@ -22,8 +22,8 @@ GO = "#3fb56b"
 WARN = "#d9534f"
 STEEL = "#3a4a63"
 
-# The click sound clip; empty until the audio data ships with the build.
-CLICK = os.environ.get("QV_CLICK_SOUND", "")
+# The click sound clip (assets/sounds/click.json).
+CLICK = os.environ.get("QV_CLICK_SOUND", "click")
 
 
 class Scene:

@@ -66,6 +66,8 @@ TEST_F(FrontendScenesTest, FromTheSplashThroughGarageAndLevelSelectionToTheLoadi
     runFor(3.6);
     EXPECT_EQ(textOf("TotalScore"), "2500");
     tap("MenuCanvas/MenuPanel/PlayButton");
+    ASSERT_TRUE(comp<AudioSource>("PlayButton"));
+    EXPECT_EQ(comp<AudioSource>("PlayButton")->oneShotCount(), 1);  // its click sound
     untilScene("garage");
     engine->frame();
     EXPECT_TRUE(active("car1"));
