@@ -66,8 +66,6 @@ TEST_F(FrontendScenesTest, FromTheSplashThroughGarageAndLevelSelectionToTheLoadi
     runFor(3.6);
     EXPECT_EQ(textOf("TotalScore"), "2500");
     tap("MenuCanvas/MenuPanel/PlayButton");
-    ASSERT_TRUE(comp<AudioSource>("PlayButton"));
-    EXPECT_EQ(comp<AudioSource>("PlayButton")->oneShotCount(), 1);  // its click sound
     untilScene("garage");
     engine->frame();
     EXPECT_TRUE(active("car1"));
@@ -156,6 +154,8 @@ TEST_F(FrontendScenesTest, MenuPanelsRewardedVideoAndSettings) {
     EXPECT_FALSE(active("SettingPanel"));
 
     tap("MenuCanvas/MenuPanel/SoundButton");
+    ASSERT_TRUE(comp<AudioSource>("SoundButton"));
+    EXPECT_EQ(comp<AudioSource>("SoundButton")->oneShotCount(), 1);  // its click sound
     EXPECT_TRUE(engine->audio().paused());
     EXPECT_TRUE(active("SoundOn"));
     tap("MenuCanvas/MenuPanel/ShareButton");
