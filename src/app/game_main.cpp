@@ -125,13 +125,17 @@ int runGame(const Options& opt, const char* argv0) {
             status = 1;
         }
     }
+    // The main menu's exit ends the run after the frame it was pressed in.
+    auto running = [&engine] { return !appServices(engine).quitRequested(); };
     if (status == 0) {
         if (opt.frames) {
-            while (engine.frameCount() < *opt.frames) engine.frame();
-        } else if (opt.seconds) {
-            engine.runSeconds(*opt.seconds - engine.realtimeSinceStartup());
-        } else if (opt.script.empty()) {
-            engine.runSeconds(10.0);  // a short demo when nothing else was asked
+            while (engine.frameCount() < *opt.frames && running()) engine.frame();
+        } else {
+            // --seconds, or a short demo when nothing else was asked.
+            const double until = opt.seconds ? *opt.seconds
+                                 : opt.script.empty() ? engine.realtimeSinceStartup() + 10.0
+                                                      : 0.0;
+            while (engine.realtimeSinceStartup() < until - 1e-9 && running()) engine.frame();
         }
     }
     if (!opt.dump.empty()) {

@@ -173,5 +173,13 @@ TEST_F(GameFlowRun, ScriptedVideoResultsReachTheMainMenu) {
     }
 }
 
+TEST_F(GameFlowRun, QuitFromTheExitPanelEndsTheRun) {
+    script({waitScene("mainmenu"), wait(3.6), click("MenuCanvas/MenuPanel/QuitButton"),
+            click("MenuCanvas/QuitPanel/QuitYes")});
+    ASSERT_EQ(run({"--seconds", "600", "--dump", (dir_ / "end.json").string()}), 0) << output();
+    const Json end = dump("end.json");
+    EXPECT_LT(end["realtime"].get<double>(), 10.0);  // not the 600 s asked for
+}
+
 }  // namespace
 }  // namespace qv
