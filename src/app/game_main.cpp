@@ -1,16 +1,19 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/bench_render.h"
 #include "app/runner.h"
 #include "app/ui_install.h"
 #include "game_data/loadingscript.h"
 #include "game_data/saved_data.h"
+#include "platform/app/display.h"
 #include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/renderer.h"
+#include "platform/render/screenshot.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
 #include "platform/services/android_bridge.h"
@@ -79,20 +82,23 @@ int runGame(const Options& opt, const char* argv0) {
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
     registerAllTypes();
 
-    const bool headless = true;  // the window comes with the renderer; until then, headless
-    if (!opt.headless) log::info("no window backend in this build; running headless");
+    // A window, an offscreen framebuffer, or headless (see platform/app/display.h).
+    auto display = Display::open({opt.headless, opt.offscreen, dataDir, {1280, 720}});
 
     EngineConfig cfg;
-    cfg.clock = std::make_unique<FixedClock>(opt.dt);
+    cfg.clock = display->makeClock(opt.dt);
     cfg.store = std::make_unique<SqliteStore>(dataDir + "/save.db");
-    cfg.input = std::make_unique<ScriptedInput>();
+    cfg.input = display->makeInput();
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
-    installUi(engine);
     installPhysics(engine);
     if (opt.autodrive) installAutodrive(engine);
+    installUi(engine);
     installAudio(engine, opt.headless || opt.offscreen);
-    (void)headless;
+    display->attach(engine);
+    runnerHooks().screenshot = [](Engine& e, const std::string& file, std::string& err) {
+        return captureScreenshot(e, file, err);
+    };
     engine.scenes().setSimulatedLoadTime(opt.loadDelay);
     provideServices(engine, opt, dataDir);
     // A level scene started directly plays this level number (the loader's slot). On a fresh
@@ -110,11 +116,14 @@ int runGame(const Options& opt, const char* argv0) {
         log::errorf("no scenes found under '{}'; pass --assets DIR", Assets::root());
         return 2;
     }
-    const std::string start = opt.scene.empty() ? build[0] : opt.scene;
+    const std::string start =
+        !opt.benchRender.empty() ? opt.benchRender : opt.scene.empty() ? build[0] : opt.scene;
     if (!engine.scenes().loadNow(start)) {
         std::fprintf(stderr, "quorvane: cannot start scene '%s'\n", start.c_str());
         return 2;
     }
+
+    if (!opt.benchRender.empty()) return runRenderBench(engine, opt.frames.value_or(600));
 
     int status = 0;
     if (!opt.script.empty()) {
@@ -130,6 +139,8 @@ int runGame(const Options& opt, const char* argv0) {
     if (status == 0) {
         if (opt.frames) {
             while (engine.frameCount() < *opt.frames && running()) engine.frame();
+        } else if (!opt.seconds && display->mode() == DisplayMode::Window && opt.script.empty()) {
+            while (!display->quitRequested() && running()) engine.frame();
         } else {
             // --seconds, or a short demo when nothing else was asked.
             const double until = opt.seconds ? *opt.seconds

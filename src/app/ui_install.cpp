@@ -5,8 +5,10 @@
 #include "app/runner.h"
 #include "platform/core/engine.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drive_controls.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
+#include "platform/vehicle/vehicle_input.h"
 
 namespace qv {
 
@@ -64,6 +66,14 @@ bool clickByPath(Engine& engine, const std::string& path, std::string& error) {
 void installUi(Engine& engine) {
     if (!engine.system<UISystem>()) engine.addSystem(std::make_unique<UISystem>(engine));
     runnerHooks().click = clickByPath;
+    // The player's cars steer from the on-screen wheel or the tilt while their setting is on;
+    // a mapper provided earlier (a test's, say) is kept.
+    if (!engine.service<VehicleInput>()) {
+        auto mapper = std::make_shared<DefaultVehicleInput>();
+        mapper->setWheel(std::make_shared<WheelSteering>(engine));
+        mapper->setTilt(std::make_shared<TiltSteering>(engine));
+        engine.provide<VehicleInput>(mapper);
+    }
 }
 
 }  // namespace qv

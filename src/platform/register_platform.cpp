@@ -11,10 +11,10 @@ namespace qv {
 
 void registerPlatformTypes() {
     registerAudioTypes();
-    registerUiTypes();
     registerPhysicsTypes();
     registerVehicleTypes();
     registerRenderTypes();
+    registerUiTypes();
 }
 
 }  // namespace qv

@@ -205,6 +205,25 @@ TEST_F(Bodies, ChildCollidersJoinTheirParentsBody) {
     EXPECT_NEAR(root->transform().up().y, 1.0f, 1e-3f);
 }
 
+TEST_F(Bodies, BoundsFollowTheSimulatedShape) {
+    GameObject* root = engine.createObject("Root");
+    root->transform().setPosition({10, 0, 0});
+    root->addComponent<Rigidbody>()->setKinematic(true);
+    GameObject* part = engine.createObject("Part", root);
+    part->transform().setLocalPosition({0, 2, 0});
+    part->transform().setLocalScale({2, 2, 2});
+    auto* c = part->addComponent<BoxCollider>();
+    c->size = {1, 1, 1};
+    GameObject* zone = box("Zone", {0, 5, 0}, {4, 2, 6}, true);
+    steps(1);
+    // Bullet pads bounds by its collision margin; a few centimetres at most.
+    const float pad = 0.1f;
+    EXPECT_NEAR(c->boundsMin().x, 9.0f, pad);
+    EXPECT_NEAR(c->boundsMax().y, 3.0f, pad);
+    EXPECT_NEAR(zone->getComponent<Collider>()->boundsMin().z, -3.0f, pad);
+    EXPECT_NEAR(zone->getComponent<Collider>()->boundsMax().y, 6.0f, pad);
+}
+
 TEST_F(Bodies, RaycastSeesSolidsNotTriggers) {
     floor();
     box("Zone", {0, 2, 0}, {4, 1, 4}, true);

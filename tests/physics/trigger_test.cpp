@@ -118,18 +118,47 @@ TEST_F(Triggers, ContactEndsSilentlyWhenAColliderGoesAway) {
     }
 }
 
-// Switches its own object off on the first report, as a pickup would.
+// Ends its own object on the first report, as a pickup would.
 class VanishOnEnter : public Component {
 public:
-    void onTriggerEnter(Collider&) override { gameObject().setActive(false); }
+    enum class How { Deactivate, Destroy, DestroyNow } how = How::Deactivate;
+    void onTriggerEnter(Collider&) override {
+        switch (how) {
+            case How::Deactivate:
+                gameObject().setActive(false);
+                break;
+            case How::Destroy:
+                engine().destroy(&gameObject());
+                break;
+            case How::DestroyNow:
+                engine().destroyImmediate(&gameObject());
+                break;
+        }
+    }
 };
 
 TEST_F(Triggers, AHookEndingAContactStopsFurtherReportsOfIt) {
-    setUpPass(0.0f);
-    zone->addComponent<VanishOnEnter>();
-    steps(5);
-    // The zone's own log saw the enter (it comes first); the probe gets nothing afterwards.
-    EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Probe"}));
+    for (auto how : {VanishOnEnter::How::Deactivate, VanishOnEnter::How::Destroy,
+                     VanishOnEnter::How::DestroyNow}) {
+        SCOPED_TRACE(int(how));
+        Engine e;
+        installPhysics(e);
+        std::vector<std::string> out;
+        GameObject* z = e.createObject("Zone");
+        auto* zc = z->addComponent<BoxCollider>();
+        zc->size = {2, 2, 2};
+        zc->isTrigger = true;
+        z->addComponent<TriggerLog>()->out = &out;
+        z->addComponent<VanishOnEnter>()->how = how;
+        z->addComponent<TriggerLog>()->out = &out;  // after the vanishing one: hears nothing
+        GameObject* p = e.createObject("Probe");
+        p->addComponent<SphereCollider>();
+        p->addComponent<Rigidbody>()->setKinematic(true);
+        p->addComponent<TriggerLog>()->out = &out;
+        e.runFrames(6);
+        // The zone's first log saw the enter (the zone registered first); nothing after it.
+        EXPECT_EQ(out, (std::vector<std::string>{"Zone enter Probe"}));
+    }
 }
 
 TEST_F(Triggers, OverlapIsExactNotBounds) {

@@ -33,7 +33,9 @@ struct Headless : ::testing::Test {
         registerAllTypes();
         Assets::setRoot(QV_SOURCE_ASSETS);
         EngineConfig cfg;
-        cfg.dataDir = std::string(QV_BUILD_DIR) + "/render_headless";
+        // One folder per test: ctest runs the cases in parallel processes.
+        cfg.dataDir = std::string(QV_BUILD_DIR) + "/render_headless/" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(cfg.dataDir);
         engine = std::make_unique<Engine>(std::move(cfg));
     }

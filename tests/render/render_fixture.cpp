@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "platform/render/screenshot.h"
+#include "platform/render/ui_overlay.h"
+#include "platform/ui/ui_system.h"
 #include "platform/storage/kv_store.h"
 
 namespace qv::test {
@@ -12,17 +14,19 @@ void RenderFixture::SetUp() {
     registerAllTypes();
     Assets::setRoot(QV_SOURCE_ASSETS);
     std::string err;
-    auto backend = makeOffscreenBackend({kWidth, kHeight}, err);
+    auto backend = makeOffscreenBackend(size, err);
     if (!backend) GTEST_SKIP() << "no OpenGL context can be made here: " << err;
     EngineConfig cfg;
     cfg.dataDir = std::string(QV_BUILD_DIR) + "/render_images";
     engine = std::make_unique<Engine>(std::move(cfg));
+    engine->addSystem(std::make_unique<UISystem>(*engine));
+    installUiOverlay(*engine, *backend);
     renderer = engine->addSystem(std::make_unique<Renderer>(*engine, std::move(backend)));
 }
 
-Image RenderFixture::frame(const std::string& name) {
+FrameImage RenderFixture::frame(const std::string& name) {
     engine->frame();
-    Image img;
+    FrameImage img;
     EXPECT_TRUE(renderer->readFrame(img));
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string err;
@@ -51,7 +55,7 @@ Asset<SkyMaterial> RenderFixture::plainSky(const std::string& name, glm::vec4 ze
     return Assets::put<SkyMaterial>(name, s);
 }
 
-glm::vec3 meanColor(const Image& img, int x0, int y0, int x1, int y1) {
+glm::vec3 meanColor(const FrameImage& img, int x0, int y0, int x1, int y1) {
     glm::vec3 sum(0);
     int n = 0;
     for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)

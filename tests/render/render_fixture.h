@@ -23,7 +23,7 @@ protected:
 
     void SetUp() override;
     // Runs one frame and returns the picture; also written as <build>/render_images/<name>.png.
-    Image frame(const std::string& name);
+    FrameImage frame(const std::string& name);
     GameObject* addCamera(const std::string& name, glm::vec3 pos, glm::vec3 euler);
     // A sky material registered in code, so tests do not depend on tuned asset files.
     static Asset<SkyMaterial> plainSky(const std::string& name, glm::vec4 zenith,
@@ -31,10 +31,11 @@ protected:
 
     std::unique_ptr<Engine> engine;
     Renderer* renderer = nullptr;
+    glm::ivec2 size{kWidth, kHeight};  // a fixture may ask for a larger picture
 };
 
 // Mean colour of a pixel block (x, y from the top-left).
-glm::vec3 meanColor(const Image& img, int x0, int y0, int x1, int y1);
+glm::vec3 meanColor(const FrameImage& img, int x0, int y0, int x1, int y1);
 // Largest channel difference.
 float colorDistance(glm::vec3 a, glm::vec3 b);
 

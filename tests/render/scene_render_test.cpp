@@ -15,7 +15,7 @@ TEST_F(SceneRender, SkyAtTopMatchesTheSkyModel) {
     RenderSettings::setSkybox(
         plainSky("t_sky_blue", {0.1f, 0.2f, 0.8f, 1}, {0.8f, 0.85f, 0.9f, 1}));
     GameObject* cam = addCamera("cam", {0, 2, 0}, {0, 0, 0});
-    const Image img = frame("sky");
+    const FrameImage img = frame("sky");
     // Top row centre looks up by half the field of view.
     const float half = glm::radians(cam->getComponent<Camera>()->fieldOfView * 0.5f);
     const glm::vec3 expected =
@@ -91,13 +91,13 @@ TEST_F(SceneRender2, TextureOffsetMovesThePattern) {
     auto* r = floor->addComponent<MeshRenderer>();
     r->sharedMaterial = Assets::put<Material>("t_checker_mat", mat);
     addCamera("cam", {0, 3, 0}, {90, 0, 0});  // looking straight down
-    const Image before = frame("before");
+    const FrameImage before = frame("before");
     const float leftBefore = meanColor(before, 30, 15, 40, 25).r;
     const float rightBefore = meanColor(before, 120, 15, 130, 25).r;
     EXPECT_GT(std::abs(leftBefore - rightBefore), 0.8f) << "the camera should see two cells";
     // Half the texture is one checker cell: the cells swap.
     r->material().setTextureOffset(Material::kMainTex, {0.5f, 0});
-    const Image after = frame("after");
+    const FrameImage after = frame("after");
     EXPECT_NEAR(meanColor(after, 30, 15, 40, 25).r, rightBefore, 0.1f);
     EXPECT_NEAR(meanColor(after, 120, 15, 130, 25).r, leftBefore, 0.1f);
     // The shared material is untouched: only this renderer's copy scrolled.
@@ -122,7 +122,7 @@ TEST_F(SceneRender2, PictureInPictureShowsItsOwnView) {
     c->rect = {0.6f, 0.6f, 0.35f, 0.35f};  // top-right
     c->clearFlags = CameraClear::Color;
     c->backgroundColor = {1, 0, 0, 1};
-    const Image img = frame("pip");
+    const FrameImage img = frame("pip");
     // Rect in pixels from the top-left: x 96..152, y 4..36.
     const glm::vec3 centre = meanColor(img, 120, 18, 128, 22);
     const glm::vec3 corner = meanColor(img, 98, 6, 102, 9);

@@ -43,7 +43,7 @@ TEST_F(TerrainRender, GroundAtTheBottomSkyAtTheTopAndLayersReplaced) {
     t->textureLayers = {"t_layer_green"};
     t->heightmapPixelError = 200;
     addCamera("cam", {0, 8, 0}, {15, 0, 0});
-    const Image a = frame("green");
+    const FrameImage a = frame("green");
     const glm::vec3 top = meanColor(a, 0, 0, kWidth, 5), bottom = meanColor(a, 0, 80, kWidth, 90);
     EXPECT_GT(top.b, top.g) << "sky at the top";
     EXPECT_GT(bottom.g, bottom.r + 0.1f) << "green ground at the bottom";

@@ -141,6 +141,7 @@ struct PhysicsWorldImpl {
 
     std::map<int, PhysicsWorld::StepHook> preStep;
     int nextHookId = 1;
+    std::vector<int> hookIds;  // scratch for one step
 
     BodyRec* find(const Rigidbody* rb) const {
         auto it = bodies.find(rb);

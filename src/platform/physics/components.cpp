@@ -135,27 +135,37 @@ bool Collider::compareTag(std::string_view t) const {
     return gameObject().compareTag(t);
 }
 
-glm::vec3 Collider::boundsMin() const {
-    glm::vec3 lo(0.0f), hi(0.0f);
-    if (PhysicsWorld* w = world())
-        if (ColliderRec* r = w->impl().find(this); r && r->object) {
-            btVector3 a, b;
-            r->object->getCollisionShape()->getAabb(r->object->getWorldTransform(), a, b);
-            lo = toGlm(a);
+namespace {
+// World bounds of a collider: its own object, or its child shape inside a body's compound.
+bool colliderBounds(const Collider& c, PhysicsWorld* w, btVector3& lo, btVector3& hi) {
+    if (!w) return false;
+    ColliderRec* r = w->impl().find(&c);
+    if (!r) return false;
+    if (r->object) {
+        r->object->getCollisionShape()->getAabb(r->object->getWorldTransform(), lo, hi);
+        return true;
+    }
+    if (!r->body || !r->body->body) return false;
+    const BodyRec& b = *r->body;
+    for (std::size_t i = 0; i < b.children.size(); ++i)
+        if (b.children[i] == &c) {
+            const btTransform t =
+                b.body->getWorldTransform() * b.compound->getChildTransform(int(i));
+            b.compound->getChildShape(int(i))->getAabb(t, lo, hi);
+            return true;
         }
-    (void)hi;
-    return lo;
+    return false;
+}
+}  // namespace
+
+glm::vec3 Collider::boundsMin() const {
+    btVector3 lo, hi;
+    return colliderBounds(*this, world(), lo, hi) ? toGlm(lo) : glm::vec3(0.0f);
 }
 
 glm::vec3 Collider::boundsMax() const {
-    glm::vec3 hi(0.0f);
-    if (PhysicsWorld* w = world())
-        if (ColliderRec* r = w->impl().find(this); r && r->object) {
-            btVector3 a, b;
-            r->object->getCollisionShape()->getAabb(r->object->getWorldTransform(), a, b);
-            hi = toGlm(b);
-        }
-    return hi;
+    btVector3 lo, hi;
+    return colliderBounds(*this, world(), lo, hi) ? toGlm(hi) : glm::vec3(0.0f);
 }
 
 void Collider::describe(ClassInfo<Collider>& c) {

@@ -471,7 +471,11 @@ void PhysicsWorld::fixedStep(double dtD) {
         w.world->updateSingleAabb(c->object.get());
     }
 
-    for (auto& [id, hook] : std::map<int, StepHook>(w.preStep)) hook(dt);
+    // Hooks may remove hooks (a car switched off by another's step): re-find each by id.
+    w.hookIds.clear();
+    for (auto& [id, hook] : w.preStep) w.hookIds.push_back(id);
+    for (int id : w.hookIds)
+        if (auto it = w.preStep.find(id); it != w.preStep.end()) it->second(dt);
 
     // Triggers riding on bodies take the body's pose before the step's collision pass.
     for (BodyRec* b : w.bodyOrder)

@@ -7,7 +7,7 @@
 
 namespace qv {
 
-glm::vec4 Image::at(int x, int y) const {
+glm::vec4 FrameImage::at(int x, int y) const {
     const auto* p = &rgba[(std::size_t(y) * width + x) * 4];
     return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
 }

@@ -13,7 +13,7 @@
 namespace qv {
 
 // RGBA8 pixels, row 0 at the top.
-struct Image {
+struct FrameImage {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
     glm::vec4 at(int x, int y) const;  // 0..1
@@ -35,7 +35,7 @@ public:
     virtual void drawFrame(Engine& engine, FrameStats& stats) = 0;
     virtual void present() {}
     // The last drawn frame; false when this backend keeps no pixels.
-    virtual bool readPixels(Image& out) = 0;
+    virtual bool readPixels(FrameImage& out) = 0;
 };
 
 class NullRenderBackend : public RenderBackend {
@@ -44,7 +44,7 @@ public:
     const char* name() const override { return "null"; }
     glm::ivec2 size() const override { return size_; }
     void drawFrame(Engine&, FrameStats& stats) override { stats.triangles = 0; }
-    bool readPixels(Image&) override { return false; }
+    bool readPixels(FrameImage&) override { return false; }
 
 private:
     glm::ivec2 size_;
@@ -63,7 +63,7 @@ public:
     const FrameStats& stats() const { return stats_; }
     glm::ivec2 size() const { return backend_->size(); }
     // Reads the displayed frame; false (nothing drawn yet, or headless) otherwise.
-    bool readFrame(Image& out) { return stats_.frames > 0 && backend_->readPixels(out); }
+    bool readFrame(FrameImage& out) { return stats_.frames > 0 && backend_->readPixels(out); }
 
 private:
     Engine& engine_;

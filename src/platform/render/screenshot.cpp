@@ -25,8 +25,8 @@ bool safeName(const std::string& name) {
     return true;
 }
 
-Image flatPicture(glm::vec4 color) {
-    Image img;
+FrameImage flatPicture(glm::vec4 color) {
+    FrameImage img;
     img.width = 160;
     img.height = 90;
     img.rgba.resize(std::size_t(img.width) * img.height * 4);
@@ -46,7 +46,7 @@ bool captureScreenshot(Engine& engine, const std::string& name, std::string& err
         error = "screenshot name '" + name + "' must be a relative path inside the folder";
         return false;
     }
-    Image img;
+    FrameImage img;
     Renderer* r = engine.system<Renderer>();
     if (!r || !r->drawsPixels()) {
         img = flatPicture(RenderSettings::activeSky().horizonColor);

@@ -51,14 +51,41 @@ void pushTriangle(std::vector<TerrainVertex>& out, glm::vec3 a, glm::vec3 b, glm
     for (const glm::vec3& p : {a, b, c}) out.push_back({p, n, w});
 }
 
-void pushSkirtQuad(std::vector<TerrainVertex>& out, glm::vec3 a, glm::vec3 b, float depth,
-                   glm::vec3 outward, glm::vec4 w) {
-    const glm::vec3 a2 = a - glm::vec3(0, depth, 0), b2 = b - glm::vec3(0, depth, 0);
-    glm::vec3 p[6] = {a, b, b2, a, b2, a2};
-    for (int k = 0; k < 6; k += 3)
-        if (glm::dot(glm::cross(p[k + 1] - p[k], p[k + 2] - p[k]), outward) < 0)
-            std::swap(p[k + 1], p[k + 2]);
-    for (auto& q : p) out.push_back({q, outward, w});
+// One level of a patch. Interior cells are `step` samples wide; along the patch's border every
+// sample is kept, so neighbouring patches always share the same border whatever their levels
+// and no crack can open. A coarse cell touching the border is drawn as a fan from its centre
+// through the border samples.
+void buildLevel(const Grid& g, int pi, int pj, int ci, int cj, int step, float minH,
+                float rangeH, std::vector<TerrainVertex>& out) {
+    std::vector<int> xs, zs;
+    for (int i = 0; i < ci; i += step) xs.push_back(i);
+    xs.push_back(ci);
+    for (int j = 0; j < cj; j += step) zs.push_back(j);
+    zs.push_back(cj);
+    auto P = [&](int i, int j) { return g.point(pi + i, pj + j); };
+    for (std::size_t b = 0; b + 1 < zs.size(); ++b)
+        for (std::size_t a = 0; a + 1 < xs.size(); ++a) {
+            const int x0 = xs[a], x1 = xs[a + 1], z0 = zs[b], z1 = zs[b + 1];
+            const bool border = x0 == 0 || z0 == 0 || x1 == ci || z1 == cj;
+            if (!border || (x1 - x0 == 1 && z1 - z0 == 1)) {
+                pushTriangle(out, P(x0, z0), P(x1, z0), P(x1, z1), minH, rangeH);
+                pushTriangle(out, P(x0, z0), P(x1, z1), P(x0, z1), minH, rangeH);
+                continue;
+            }
+            // Walk the cell's edge: fine steps where it lies on the patch border.
+            std::vector<glm::vec3> ring;
+            const int sx = z0 == 0 ? 1 : x1 - x0, ex = x1 == ci ? 1 : z1 - z0;
+            const int nx = z1 == cj ? 1 : x1 - x0, wx = x0 == 0 ? 1 : z1 - z0;
+            for (int i = x0; i < x1; i += sx) ring.push_back(P(i, z0));
+            for (int j = z0; j < z1; j += ex) ring.push_back(P(x1, j));
+            for (int i = x1; i > x0; i -= nx) ring.push_back(P(i, z1));
+            for (int j = z1; j > z0; j -= wx) ring.push_back(P(x0, j));
+            glm::vec3 centre = P((x0 + x1) / 2, (z0 + z1) / 2);
+            centre.x = (P(x0, z0).x + P(x1, z0).x) * 0.5f;
+            centre.z = (P(x0, z0).z + P(x0, z1).z) * 0.5f;
+            for (std::size_t k = 0; k < ring.size(); ++k)
+                pushTriangle(out, centre, ring[k], ring[(k + 1) % ring.size()], minH, rangeH);
+        }
 }
 
 }  // namespace
@@ -116,34 +143,7 @@ bool TerrainLod::update(const Terrain& t) {
                         const float h = (a + (b - a) * fx) * (1 - fz) + (c + (d - c) * fx) * fz;
                         lvl.error = std::max(lvl.error, std::abs(h - g.at(pi + i, pj + j)));
                     }
-                std::vector<int> xs, zs;
-                for (int i = 0; i < ci; i += step) xs.push_back(pi + i);
-                xs.push_back(pi + ci);
-                for (int j = 0; j < cj; j += step) zs.push_back(pj + j);
-                zs.push_back(pj + cj);
-                for (std::size_t b = 0; b + 1 < zs.size(); ++b)
-                    for (std::size_t a = 0; a + 1 < xs.size(); ++a) {
-                        const glm::vec3 p00 = g.point(xs[a], zs[b]),
-                                        p10 = g.point(xs[a + 1], zs[b]);
-                        const glm::vec3 p01 = g.point(xs[a], zs[b + 1]);
-                        const glm::vec3 p11 = g.point(xs[a + 1], zs[b + 1]);
-                        pushTriangle(lvl.vertices, p00, p10, p11, minH, rangeH);
-                        pushTriangle(lvl.vertices, p00, p11, p01, minH, rangeH);
-                    }
-                const float depth = lvl.error + (hi - lo) * 0.05f + 0.5f;
-                const glm::vec4 w(0);
-                for (std::size_t a = 0; a + 1 < xs.size(); ++a) {
-                    pushSkirtQuad(lvl.vertices, g.point(xs[a], zs.front()),
-                                  g.point(xs[a + 1], zs.front()), depth, {0, 0, -1}, w);
-                    pushSkirtQuad(lvl.vertices, g.point(xs[a], zs.back()),
-                                  g.point(xs[a + 1], zs.back()), depth, {0, 0, 1}, w);
-                }
-                for (std::size_t b = 0; b + 1 < zs.size(); ++b) {
-                    pushSkirtQuad(lvl.vertices, g.point(xs.front(), zs[b]),
-                                  g.point(xs.front(), zs[b + 1]), depth, {-1, 0, 0}, w);
-                    pushSkirtQuad(lvl.vertices, g.point(xs.back(), zs[b]),
-                                  g.point(xs.back(), zs[b + 1]), depth, {1, 0, 0}, w);
-                }
+                buildLevel(g, pi, pj, ci, cj, step, minH, rangeH, lvl.vertices);
                 patch.levels.push_back(std::move(lvl));
                 if (step >= ci && step >= cj) break;  // one quad already spans the patch
             }

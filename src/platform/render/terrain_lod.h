@@ -3,8 +3,8 @@
 // at steps of 1, 2, 4, ... samples, and for each step the largest height error (metres) that
 // the coarser mesh shows against the full heightmap. A patch is drawn at the coarsest step whose
 // error, projected to the screen at the patch's distance, stays within the terrain's heightmap
-// pixel error. Patches of different steps meet with skirts hanging down their edges, so no
-// cracks show. Layer weights ride along in each vertex: see terrainLayerWeights().
+// pixel error. Every level keeps the full-resolution border of its patch, so patches of
+// different levels meet without cracks. Layer weights ride along in each vertex: see terrainLayerWeights().
 #include <glm/glm.hpp>
 #include <vector>
 

@@ -125,18 +125,15 @@ std::unique_ptr<Font> Font::loadDefault(std::string& error) {
 }
 
 float Font::width(const std::string& s, float px) const {
+    // Advances only, no kerning: the atlas places glyphs the same way, so measured and drawn
+    // text agree.
     const float scale = stbtt_ScaleForPixelHeight(&impl_->info, px);
     float w = 0;
-    char32_t prev = 0;
     for (std::size_t i = 0; i < s.size();) {
         const char32_t cp = nextCodepoint(s, i);
         int advance = 0, bearing = 0;
         stbtt_GetCodepointHMetrics(&impl_->info, static_cast<int>(cp), &advance, &bearing);
-        if (prev)
-            w += scale * static_cast<float>(stbtt_GetCodepointKernAdvance(
-                             &impl_->info, static_cast<int>(prev), static_cast<int>(cp)));
         w += scale * static_cast<float>(advance);
-        prev = cp;
     }
     return w;
 }

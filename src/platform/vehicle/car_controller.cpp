@@ -47,13 +47,14 @@ float clamp01(float v) {
 
 struct VehicleImpl {
     PhysicsWorld* world = nullptr;
+    btDynamicsWorld* bullet = nullptr;  // the world the vehicle action was added to
     BodyRec* rec = nullptr;
     btRigidBody* chassis = nullptr;
     std::unique_ptr<SolidRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
 
     void drop() {
-        if (vehicle && world) world->impl().world->removeAction(vehicle.get());
+        if (vehicle && bullet) bullet->removeAction(vehicle.get());
         if (rec) rec->onBodyGone = nullptr;
         vehicle.reset();
         raycaster.reset();
@@ -143,6 +144,7 @@ void CarController::stepVehicle(double dtD) {
         v.chassis = chassis;
         rec->onBodyGone = [this] { impl_->drop(); };
         btDynamicsWorld& world = *v.world->impl().world;
+        v.bullet = &world;
         v.raycaster = std::make_unique<SolidRaycaster>(world, chassis);
         btRaycastVehicle::btVehicleTuning tuning;
         v.vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis, v.raycaster.get());

@@ -120,6 +120,7 @@ struct SceneLight {
 struct UiVertex {
     glm::vec2 pos, uv;
     glm::vec4 color, rect;
+    glm::vec2 local;  // unturned position, for the rounded-corner shape
 };
 
 }  // namespace
@@ -146,7 +147,7 @@ struct GlRenderBackend::Impl : UiPainter {
         std::uint64_t serial = 0;
         GLuint id = 0;
     };
-    std::unordered_map<const AlphaAtlas*, AtlasEntry> atlases;
+    std::unordered_map<const void*, AtlasEntry> atlases;
     struct TerrainEntry {
         Ref<Terrain> terrain;
         TerrainLod lod;
@@ -345,12 +346,10 @@ struct GlRenderBackend::Impl : UiPainter {
         glUniform3fv(sky.loc("uCloudColor"), 1, glm::value_ptr(glm::vec3(s.cloudColor)));
         glUniform1f(sky.loc("uTime"), time);
         glDepthMask(GL_FALSE);
-        glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glEnable(GL_CULL_FACE);
-        glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         stats->drawCalls++;
     }
@@ -456,6 +455,7 @@ struct GlRenderBackend::Impl : UiPainter {
         struct V {
             glm::vec3 p;
             glm::vec4 c;
+            glm::vec2 corner;  // -1..1 across the quad, for the soft round shape
         };
         std::vector<V> verts;
         const glm::vec3 right = cam.transform().right(), up = cam.transform().up();
@@ -468,7 +468,13 @@ struct GlRenderBackend::Impl : UiPainter {
                                 b = p.position + (right - up) * h;
                 const glm::vec3 d = p.position + (right + up) * h,
                                 e = p.position + (-right + up) * h;
-                for (const glm::vec3& q : {a, b, d, a, d, e}) verts.push_back({q, c});
+                const glm::vec2 ca(-1, -1), cb(1, -1), cd(1, 1), ce(-1, 1);
+                verts.push_back({a, c, ca});
+                verts.push_back({b, c, cb});
+                verts.push_back({d, c, cd});
+                verts.push_back({a, c, ca});
+                verts.push_back({d, c, cd});
+                verts.push_back({e, c, ce});
             }
         }
         if (verts.empty()) return;
@@ -477,7 +483,7 @@ struct GlRenderBackend::Impl : UiPainter {
         glUniform3fv(particle.loc("uCamPos"), 1, glm::value_ptr(camPos));
         glUniform4fv(particle.loc("uFog"), 1, glm::value_ptr(l.fog));
         upload(particles, verts.data(), verts.size() * sizeof(V), GLsizei(verts.size()),
-               {{3, 0}, {4, 0}}, sizeof(V));
+               {{3, 0}, {4, 0}, {2, 0}}, sizeof(V));
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -505,10 +511,7 @@ struct GlRenderBackend::Impl : UiPainter {
                              1);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 break;
-            case CameraClear::Sky:
-                glClear(GL_DEPTH_BUFFER_BIT);
-                drawSky(viewProj, l, float(engine.time()));
-                break;
+            case CameraClear::Sky: glClear(GL_DEPTH_BUFFER_BIT); break;
             case CameraClear::Depth:
                 glClear(GL_DEPTH_BUFFER_BIT);
                 break;
@@ -519,6 +522,9 @@ struct GlRenderBackend::Impl : UiPainter {
         const Frustum frustum(viewProj);
         drawMeshes(engine, viewProj, frustum, l, camPos);
         drawTerrains(engine, cam, px, viewProj, frustum, l, camPos);
+        // The sky goes after the opaque scene, at the far plane behind the depth test, so only
+        // the pixels that still show sky run its shader (a large saving in software rendering).
+        if (cam.clearFlags == CameraClear::Sky) drawSky(viewProj, l, float(engine.time()));
         drawParticles(engine, cam, viewProj, l, camPos);
         glDisable(GL_SCISSOR_TEST);
         stats->cameras++;
@@ -529,35 +535,41 @@ struct GlRenderBackend::Impl : UiPainter {
     glm::ivec2 screenSize() const override { return fboSize; }
 
     void push(GLuint tex, float radius, glm::vec2 a, glm::vec2 b, glm::vec2 ua, glm::vec2 ub,
-              glm::vec4 color) {
+              glm::vec4 color, float degrees = 0) {
         const glm::vec4 r(a, b);
         const GLsizei first = GLsizei(uiVerts.size());
-        const UiVertex q[6] = {{a, ua, color, r}, {{b.x, a.y}, {ub.x, ua.y}, color, r},
-                               {b, ub, color, r}, {a, ua, color, r},
-                               {b, ub, color, r}, {{a.x, b.y}, {ua.x, ub.y}, color, r}};
-        uiVerts.insert(uiVerts.end(), q, q + 6);
+        const glm::vec2 c = (a + b) * 0.5f;
+        // Clockwise on screen (y down) is a positive angle in these coordinates.
+        const float s = std::sin(glm::radians(degrees)), co = std::cos(glm::radians(degrees));
+        auto turn = [&](glm::vec2 p) {
+            const glm::vec2 d = p - c;
+            return c + glm::vec2(d.x * co - d.y * s, d.x * s + d.y * co);
+        };
+        const glm::vec2 p[4] = {a, {b.x, a.y}, b, {a.x, b.y}};
+        const glm::vec2 uv[4] = {ua, {ub.x, ua.y}, ub, {ua.x, ub.y}};
+        for (int k : {0, 1, 2, 0, 2, 3}) uiVerts.push_back({turn(p[k]), uv[k], color, r, p[k]});
         if (!uiBatches.empty() && uiBatches.back().tex == tex && uiBatches.back().radius == radius)
             uiBatches.back().count += 6;
         else
             uiBatches.push_back({tex, radius, first, 6});
     }
 
-    void rect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float radius,
-              const Texture* tex) override {
+    void rect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float radius, const Texture* tex,
+              float degrees) override {
         const float r = std::clamp(radius, 0.0f, 0.5f * std::min(max.x - min.x, max.y - min.y));
-        push(texture(tex), r, min, max, {0, 0}, {1, 1}, color);
+        push(texture(tex), r, min, max, {0, 0}, {1, 1}, color, degrees);
     }
 
-    void glyph(const AlphaAtlas& atlas, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin,
+    void glyph(const AlphaAtlasView& atlas, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin,
                glm::vec2 uvMax, glm::vec4 color) override {
-        auto& e = atlases[&atlas];
+        auto& e = atlases[atlas.key];
         if (!e.id || e.serial != atlas.serial) {
             if (!e.id) glGenTextures(1, &e.id);
             e.serial = atlas.serial;
             glBindTexture(GL_TEXTURE_2D, e.id);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED,
-                         GL_UNSIGNED_BYTE, atlas.alpha.data());
+                         GL_UNSIGNED_BYTE, atlas.pixels);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -578,7 +590,7 @@ struct GlRenderBackend::Impl : UiPainter {
         glUniform2f(ui.loc("uScreen"), float(fboSize.x), float(fboSize.y));
         glUniform1i(ui.loc("uTex"), 0);
         upload(uiBuf, uiVerts.data(), uiVerts.size() * sizeof(UiVertex), GLsizei(uiVerts.size()),
-               {{2, 0}, {2, 0}, {4, 0}, {4, 0}}, sizeof(UiVertex));
+               {{2, 0}, {2, 0}, {4, 0}, {4, 0}, {2, 0}}, sizeof(UiVertex));
         glActiveTexture(GL_TEXTURE0);
         for (const UiBatch& b : uiBatches) {
             glBindTexture(GL_TEXTURE_2D, b.tex);
@@ -651,7 +663,10 @@ void GlRenderBackend::drawFrame(Engine& engine, FrameStats& stats) {
 
 void GlRenderBackend::present() {
     Impl& g = *impl_;
-    if (!g.surface->hasWindow()) return;
+    if (!g.surface->hasWindow()) {
+        glFinish();  // the frame is done when present returns, as a swap would make it
+        return;
+    }
     const glm::ivec2 win = g.surface->drawableSize();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -660,7 +675,7 @@ void GlRenderBackend::present() {
     g.surface->swap();
 }
 
-bool GlRenderBackend::readPixels(Image& out) {
+bool GlRenderBackend::readPixels(FrameImage& out) {
     Impl& g = *impl_;
     if (!g.fbo) return false;
     g.surface->makeCurrent();

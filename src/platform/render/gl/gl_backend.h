@@ -25,7 +25,7 @@ public:
     glm::ivec2 size() const override;
     void drawFrame(Engine& engine, FrameStats& stats) override;
     void present() override;
-    bool readPixels(Image& out) override;
+    bool readPixels(FrameImage& out) override;
     std::string describe() const;
 
     // Draws on top of the cameras' pictures, in pixels from the top-left (the UI).

@@ -152,11 +152,14 @@ void main() {
 const char* const kParticleVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aCorner;
 uniform mat4 uViewProj;
 out vec4 vColor;
 out vec3 vWorld;
+out vec2 vCorner;
 void main() {
     vColor = aColor;
+    vCorner = aCorner;
     vWorld = aPos;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
@@ -165,12 +168,15 @@ void main() {
 const char* const kParticleFragment = R"(
 in vec4 vColor;
 in vec3 vWorld;
+in vec2 vCorner;
 uniform vec3 uCamPos;
 uniform vec4 uFog;
 out vec4 fragColor;
 void main() {
+    float soft = 1.0 - smoothstep(0.35, 1.0, length(vCorner));
+    if (soft <= 0.0) discard;
     float f = 1.0 - exp(-uFog.w * length(vWorld - uCamPos));
-    fragColor = vec4(mix(vColor.rgb, uFog.rgb, clamp(f, 0.0, 1.0)), vColor.a);
+    fragColor = vec4(mix(vColor.rgb, uFog.rgb, clamp(f, 0.0, 1.0)), vColor.a * soft);
 }
 )";
 
@@ -180,6 +186,7 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aRect;
+layout(location = 4) in vec2 aLocal;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
@@ -188,7 +195,7 @@ out vec4 vRect;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vPix = aPos;
+    vPix = aLocal;
     vRect = aRect;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }

@@ -1,0 +1,31 @@
+#pragma once
+// Draws the UI on top of the cameras: the UISystem's draw list turned into rectangles and glyph
+// quads (platform/ui/ui_primitives.h), through a UiPainter. Loads DejaVu Sans once; without it
+// the UI still draws its images, text is left out and the log says which package to install.
+#include <memory>
+#include <set>
+#include <string>
+
+namespace qv {
+
+class Engine;
+class UiPainter;
+class UiText;
+class GlRenderBackend;
+
+class UiOverlay {
+public:
+    void draw(Engine& engine, UiPainter& painter);
+
+private:
+    void loadFont(Engine& engine);
+    std::shared_ptr<UiText> text_;
+    bool fontTried_ = false;
+    std::set<std::string> missingTextures_;
+};
+
+// Gives the backend the UI overlay when the engine has a UISystem, and tells the UI the screen
+// size.
+void installUiOverlay(Engine& engine, GlRenderBackend& backend);
+
+}  // namespace qv
