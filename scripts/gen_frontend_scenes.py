@@ -103,7 +103,7 @@ def panel(sc, oid, parent, x, y, w, h, color=PANEL, active=True, radius=18):
 
 
 def button(sc, oid, parent, x, y, w, h, caption, handlers, color=STEEL, size=28,
-           interactable=True, active=True):
+           interactable=True, active=True, ink=INK):
     """A button: an Image, the Button with its bindings, a click sound and a label child."""
     clicks = [call(t, m) for t, m in handlers]
     comps = [rect(x, y, w, h), image(color, 14),
@@ -111,8 +111,15 @@ def button(sc, oid, parent, x, y, w, h, caption, handlers, color=STEEL, size=28,
     comps.append(comp("clicksound", sound=CLICK) if CLICK else comp("clicksound"))
     sc.add(oid, parent=parent, active=active, components=comps)
     if caption:
-        label(sc, oid + "Label", oid, 0, 0, w, h, caption, size)
+        label(sc, oid + "Label", oid, 0, 0, w, h, caption, size, ink)
     return oid
+
+
+def modal(sc, oid, parent, x, y, w, h, components=()):
+    """A panel over the screen: a dimmed backdrop that takes every tap, and its box."""
+    sc.add(oid, parent=parent, active=False,
+           components=[fill(), image("#05080fc8", 0)] + list(components))
+    return panel(sc, oid + "Box", oid, x, y, w, h, "#1c2940")
 
 
 def camera(sc, oid="MainCamera", color=NIGHT, position=(0, 1.5, -6), rotation=(8, 0, 0),
@@ -170,7 +177,7 @@ def main_menu_scene():
     button(sc, "PlayButton", "MenuPanel", 465, 250, 350, 120, "PLAY",
            [("@Menu#mainmenu", "play")], GO, 56)
     button(sc, "RewardedButton", "MenuPanel", 465, 400, 350, 70, "WATCH VIDEO  +1000",
-           [("@Menu#mainmenu", "WatchReWardedvideo")], ACCENT, 26)
+           [("@Menu#mainmenu", "WatchReWardedvideo")], ACCENT, 26, ink=NIGHT)
     row = [("SoundButton", "SOUND", "sound"), ("SettingsButton", "SETTINGS", "setting"),
            ("RateButton", "RATE US", "RateUs"), ("MoreButton", "MORE GAMES", "MoreGames"),
            ("PrivacyButton", "PRIVACY", "PrivacyPolicy")]
@@ -186,46 +193,45 @@ def main_menu_scene():
            WARN, 24)
 
     # Settings panel.
-    panel(sc, "SettingPanel", "MenuCanvas", 240, 90, 800, 540, active=False)
-    label(sc, "SettingTitle", "SettingPanel", 0, 20, 800, 60, "SETTINGS", 44)
-    sc.add("Settings", parent="SettingPanel",
+    modal(sc, "SettingPanel", "MenuCanvas", 240, 90, 800, 540)
+    label(sc, "SettingTitle", "SettingPanelBox", 0, 20, 800, 60, "SETTINGS", 44)
+    sc.add("Settings", parent="SettingPanelBox",
            components=[rect(40, 100, 720, 360),
                        comp("settingspanel", volume="@VolumeValue#Text",
                             fullscreen="@FullscreenValue#Text",
                             resolution="@ResolutionValue#Text", vsync="@VsyncValue#Text",
                             quality="@QualityValue#Text", steering="@SteeringValue#Text")])
     settings_rows(sc)
-    button(sc, "SettingClose", "SettingPanel", 300, 470, 200, 50, "CLOSE",
+    button(sc, "SettingClose", "SettingPanelBox", 300, 470, 200, 50, "CLOSE",
            [("@Menu#mainmenu", "CrossSetting")], STEEL, 24)
 
     # Quit panel with the promotions carousel and the alternating promotion buttons.
-    sc.add("QuitPanel", parent="MenuCanvas", active=False,
-           components=[rect(190, 60, 900, 600), image(PANEL, 18),
-                       comp("ExitAds", Ad1="@Ad1", Ad2="@Ad2", Ad3="@Ad3")])
-    label(sc, "QuitTitle", "QuitPanel", 0, 20, 900, 60, "LEAVE THE TRACK?", 40)
+    modal(sc, "QuitPanel", "MenuCanvas", 190, 60, 900, 600,
+          [comp("ExitAds", Ad1="@Ad1", Ad2="@Ad2", Ad3="@Ad3")])
+    label(sc, "QuitTitle", "QuitPanelBox", 0, 20, 900, 60, "LEAVE THE TRACK?", 40)
     promos = [("Ad1", "OFFROAD LEGENDS", "#6b8e23", "OpenPromoTitle1"),
               ("Ad2", "BIKE STUNTS", "#8b3a62", "OpenPromoTitle2"),
               ("Ad3", "MONSTER TRUCKS", "#2f6690", "OpenPromoTitle3")]
     for oid, title, colour, method in promos:
-        button(sc, oid, "QuitPanel", 150, 100, 600, 250, title + "\nFROM THE MAKERS OF QUORVANE",
+        button(sc, oid, "QuitPanelBox", 150, 100, 600, 250, title + "\nFROM THE MAKERS OF QUORVANE",
                [("@Promos#CustomAds", method)], colour, 30)
-    sc.add("Promos", parent="QuitPanel",
+    sc.add("Promos", parent="QuitPanelBox",
            components=[rect(150, 370, 600, 80),
                        comp("CustomAds", btn1="@PromoButton1", btn2="@PromoButton2")])
     button(sc, "PromoButton1", "Promos", 0, 0, 600, 80, "TRY: CITY PARKING",
            [("@Promos#CustomAds", "OpenPromoTitle4")], "#5a5f8a", 26)
     button(sc, "PromoButton2", "Promos", 0, 0, 600, 80, "TRY: OFFROAD LEGENDS",
            [("@Promos#CustomAds", "OpenPromoTitle1")], "#6b8e23", 26)
-    button(sc, "QuitYes", "QuitPanel", 170, 490, 260, 70, "QUIT", [("@Menu#mainmenu", "exit")],
+    button(sc, "QuitYes", "QuitPanelBox", 170, 490, 260, 70, "QUIT", [("@Menu#mainmenu", "exit")],
            WARN, 30)
-    button(sc, "QuitNo", "QuitPanel", 470, 490, 260, 70, "KEEP PLAYING",
+    button(sc, "QuitNo", "QuitPanelBox", 470, 490, 260, 70, "KEEP PLAYING",
            [("@Menu#mainmenu", "no")], GO, 28)
 
     # No-reward panel.
-    panel(sc, "NoRewardPanel", "MenuCanvas", 340, 220, 600, 280, active=False)
-    label(sc, "NoRewardText", "NoRewardPanel", 30, 30, 540, 130,
+    modal(sc, "NoRewardPanel", "MenuCanvas", 340, 220, 600, 280)
+    label(sc, "NoRewardText", "NoRewardPanelBox", 30, 30, 540, 130,
           "NO VIDEO RIGHT NOW.\nCHECK YOUR CONNECTION AND TRY AGAIN.", 28)
-    button(sc, "NoRewardOk", "NoRewardPanel", 200, 190, 200, 60, "OK",
+    button(sc, "NoRewardOk", "NoRewardPanelBox", 200, 190, 200, 60, "OK",
            [("@Menu#mainmenu", "OffNoRewardPanel")], STEEL, 28)
 
     sc.add("Share", components=[comp("Share")])
@@ -270,13 +276,13 @@ def car_model(sc, k, parent):
     oid = "car%d" % (k + 1)
     sc.add(oid, parent=parent, active=(k == 0))
     sc.add(oid + "Body", parent=oid, position=[0, 0.55, 0],
-           components=[comp("MeshFilter", shape="box", size=[1.9, 0.6, length]),
+           components=[comp("MeshFilter", shape="box", size=[1.8, 0.6, length]),
                        comp("MeshRenderer", color=paint)])
     sc.add(oid + "Cabin", parent=oid, position=[0, 1.1, cab],
            components=[comp("MeshFilter", shape="box", size=[1.6, 0.55, length * 0.45]),
                        comp("MeshRenderer", color="#1b2430")])
     for i, (x, z) in enumerate([(-1, 1), (1, 1), (-1, -1), (1, -1)]):
-        sc.add("%sWheel%d" % (oid, i), parent=oid, position=[x * 0.95, 0.38, z * length * 0.32],
+        sc.add("%sWheel%d" % (oid, i), parent=oid, position=[x * 1.0, 0.38, z * length * 0.32],
                rotation=[0, 0, 90],
                components=[comp("MeshFilter", shape="cylinder", size=[0.76, 0.35, 0.76],
                                 segments=16),
@@ -286,12 +292,14 @@ def car_model(sc, k, parent):
 
 def garage_scene():
     sc = Scene()
-    camera(sc, position=[0, 2.4, -7.5], rotation=[12, 0, 0])
+    camera(sc, position=[0, 3.6, -10.5], rotation=[16, 0, 0])
     sc.add("Sun", rotation=[50, 30, 0], components=[comp("Light", intensity=1.1)])
-    sc.add("Turntable", position=[0, 0, 0],
+    sc.add("Turntable", position=[1.2, 0, 0],
            components=[comp("MeshFilter", shape="cylinder", size=[7, 0.2, 7], segments=48),
                        comp("MeshRenderer", color="#2a3447")])
-    sc.add("Display", position=[0, 0.1, 0], components=[comp("carrorate_garage")])
+    # Starts three-quarters on; then turns a tenth of a degree per frame.
+    sc.add("Display", position=[1.2, 0.1, 0], rotation=[0, 215, 0],
+           components=[comp("carrorate_garage")])
     for k in range(6):
         car_model(sc, k, "Display")
 

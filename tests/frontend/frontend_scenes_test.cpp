@@ -124,7 +124,7 @@ TEST_F(FrontendScenesTest, MenuPanelsRewardedVideoAndSettings) {
     EXPECT_FALSE(active("Ad2"));
     EXPECT_TRUE(active("PromoButton1"));
     EXPECT_FALSE(canTap("MenuCanvas/MenuPanel/PlayButton"));  // the panel covers the menu
-    tap("MenuCanvas/QuitPanel/QuitNo");
+    tap("MenuCanvas/QuitPanel/QuitPanelBox/QuitNo");
     EXPECT_FALSE(active("QuitPanel"));
 
     tap("MenuCanvas/MenuPanel/RewardedButton");
@@ -135,22 +135,22 @@ TEST_F(FrontendScenesTest, MenuPanelsRewardedVideoAndSettings) {
     app->network = NetworkReachability::NotReachable;
     tap("MenuCanvas/MenuPanel/RewardedButton");
     EXPECT_TRUE(active("NoRewardPanel"));
-    tap("MenuCanvas/NoRewardPanel/NoRewardOk");
+    tap("MenuCanvas/NoRewardPanel/NoRewardPanelBox/NoRewardOk");
     EXPECT_FALSE(active("NoRewardPanel"));
 
     tap("MenuCanvas/MenuPanel/SettingsButton");
     ASSERT_TRUE(active("SettingPanel"));
     engine->frame();
     EXPECT_EQ(textOf("VolumeValue"), "100%");
-    tap("MenuCanvas/SettingPanel/Settings/VolumeButton");
-    tap("MenuCanvas/SettingPanel/Settings/SteeringButton");
+    tap("MenuCanvas/SettingPanel/SettingPanelBox/Settings/VolumeButton");
+    tap("MenuCanvas/SettingPanel/SettingPanelBox/Settings/SteeringButton");
     EXPECT_EQ(textOf("VolumeValue"), "0%");
     EXPECT_EQ(engine->audio().masterVolume(), 0.0f);
     EXPECT_EQ(textOf("SteeringValue"), "WHEEL");
     UserSettingsStore reread((assets / "settings.json").string());
     EXPECT_EQ(reread.settings().masterVolume, 0.0f);
     EXPECT_EQ(reread.settings().steering, "wheel");
-    tap("MenuCanvas/SettingPanel/SettingClose");
+    tap("MenuCanvas/SettingPanel/SettingPanelBox/SettingClose");
     EXPECT_FALSE(active("SettingPanel"));
 
     tap("MenuCanvas/MenuPanel/SoundButton");

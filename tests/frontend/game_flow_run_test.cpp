@@ -175,7 +175,7 @@ TEST_F(GameFlowRun, ScriptedVideoResultsReachTheMainMenu) {
 
 TEST_F(GameFlowRun, QuitFromTheExitPanelEndsTheRun) {
     script({waitScene("mainmenu"), wait(3.6), click("MenuCanvas/MenuPanel/QuitButton"),
-            click("MenuCanvas/QuitPanel/QuitYes")});
+            click("MenuCanvas/QuitPanel/QuitPanelBox/QuitYes")});
     ASSERT_EQ(run({"--seconds", "600", "--dump", (dir_ / "end.json").string()}), 0) << output();
     const Json end = dump("end.json");
     EXPECT_LT(end["realtime"].get<double>(), 10.0);  // not the 600 s asked for
