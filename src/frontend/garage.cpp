@@ -40,7 +40,7 @@ Ref<GameObject>* garage::model(int position) {
 void garage::start() {
     instance = this;
     engine().store().setInt(keys::kCar, kFirstCar);
-    for (auto& info : carsinfo) ui::show(info, false);
+    for (const auto& info : carsinfo) ui::show(info, false);
     for (int k = 1; k < 6; ++k) ui::show(*model(k), false);
     ui::showNumber(totalscore, engine().store().getInt(keys::kScore));
 }
