@@ -19,6 +19,7 @@
 #include "platform/services/android_bridge.h"
 #include "platform/services/app_services.h"
 #include "platform/services/display_ads.h"
+#include "platform/services/sponsor_reel.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/user_settings.h"
 #include "platform/services/video_ad_client.h"
@@ -47,9 +48,12 @@ struct LogSetup {
 void provideServices(Engine& engine, const Options& opt, const std::string& dataDir) {
     engine.provide<AnalyticsClient>(
         std::make_shared<JsonLinesAnalyticsClient>(dataDir + "/analytics.jsonl"));
+    // Rewarded videos are a local sponsor reel; --video-ad-result fixes its outcome.
+    SponsorReelVideoAdClient::Config reel;
     VideoAdResult adResult = VideoAdResult::Finished;
-    if (!opt.videoAdResult.empty()) parseVideoAdResult(opt.videoAdResult, adResult);
-    engine.provide<VideoAdClient>(std::make_shared<DesktopVideoAdClient>(adResult));
+    if (!opt.videoAdResult.empty() && parseVideoAdResult(opt.videoAdResult, adResult))
+        reel.scripted = adResult;
+    engine.provide<VideoAdClient>(std::make_shared<SponsorReelVideoAdClient>(engine, reel));
     // A headless run never starts a browser; it only records what it would open.
     if (opt.headless)
         engine.provide<UrlOpener>(std::make_shared<RecordingUrlOpener>());
@@ -116,8 +120,9 @@ int runGame(const Options& opt, const char* argv0) {
         log::errorf("no scenes found under '{}'; pass --assets DIR", Assets::root());
         return 2;
     }
-    const std::string start =
-        !opt.benchRender.empty() ? opt.benchRender : opt.scene.empty() ? build[0] : opt.scene;
+    const std::string start = !opt.benchRender.empty() ? opt.benchRender
+                              : opt.scene.empty()      ? build[0]
+                                                       : opt.scene;
     if (!engine.scenes().loadNow(start)) {
         std::fprintf(stderr, "quorvane: cannot start scene '%s'\n", start.c_str());
         return 2;
@@ -143,7 +148,7 @@ int runGame(const Options& opt, const char* argv0) {
             while (!display->quitRequested() && running()) engine.frame();
         } else {
             // --seconds, or a short demo when nothing else was asked.
-            const double until = opt.seconds ? *opt.seconds
+            const double until = opt.seconds          ? *opt.seconds
                                  : opt.script.empty() ? engine.realtimeSinceStartup() + 10.0
                                                       : 0.0;
             while (engine.realtimeSinceStartup() < until - 1e-9 && running()) engine.frame();

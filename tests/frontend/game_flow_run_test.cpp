@@ -105,6 +105,8 @@ TEST_F(GameFlowRun, LaunchToAFinishedLevelAndARewardedVideo) {
             wait(3.6),
             click("MenuCanvas/MenuPanel/RewardedButton"),
             {{"step", "frames"}, {"count", 2}},
+            dumpTo("reel.json"),
+            wait(5.2),
             dumpTo("end.json")});
     ASSERT_EQ(run({"--autodrive", "--online", "--video-ad-result", "finished"}), 0) << output();
 
@@ -130,7 +132,11 @@ TEST_F(GameFlowRun, LaunchToAFinishedLevelAndARewardedVideo) {
     const std::string log = output();
     EXPECT_NE(log.find("Next Car1\nNext Car2\nNext Car3\n"), std::string::npos);
 
+    const Json reel = dump("reel.json");  // the sponsor reel covers the menu while it plays
+    ASSERT_NE(object(reel, "SponsorReel/Cover"), nullptr);
+    EXPECT_EQ(reel["store"]["SCORE"], 5000);
     const Json end = dump("end.json");
+    EXPECT_EQ(object(end, "SponsorReel/Cover"), nullptr);
     EXPECT_EQ(end["scene"], "mainmenu");
     EXPECT_EQ(end["store"]["SCORE"], 6000);
     EXPECT_EQ((*object(end, "MenuCanvas/MenuPanel/ScoreBox/TotalScore"))["text"], "6000");
@@ -159,11 +165,8 @@ TEST_F(GameFlowRun, ScriptedVideoResultsReachTheMainMenu) {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         // The video service is ready once a level has initialised it or the manager has.
-        script({waitScene("mainmenu"),
-                wait(3.6),
-                click("MenuCanvas/MenuPanel/RewardedButton"),
-                {{"step", "frames"}, {"count", 2}},
-                dumpTo("end.json")});
+        script({waitScene("mainmenu"), wait(3.6), click("MenuCanvas/MenuPanel/RewardedButton"),
+                wait(3), dumpTo("end.json")});
         ASSERT_EQ(run({"--online", "--video-ad-result", v.result}), 0) << output();
         const Json end = dump("end.json");
         EXPECT_EQ(end["store"].value("SCORE", 0), v.score) << v.result;
@@ -171,6 +174,27 @@ TEST_F(GameFlowRun, ScriptedVideoResultsReachTheMainMenu) {
             << v.result;
         EXPECT_EQ(output().find("Video failed to show.") != std::string::npos, v.panel);
     }
+}
+
+TEST_F(GameFlowRun, ThePlayerCanSkipTheSponsorReelAfterTwoSeconds) {
+    script({waitScene("mainmenu"),
+            wait(3.6),
+            click("MenuCanvas/MenuPanel/RewardedButton"),
+            wait(1),
+            dumpTo("early.json"),
+            wait(1.5),
+            click("SponsorReel/Cover/Skip"),
+            {{"step", "frames"}, {"count", 2}},
+            dumpTo("end.json"),
+            wait(6),
+            dumpTo("later.json")});
+    ASSERT_EQ(run({"--online"}), 0) << output();
+    const Json early = dump("early.json");
+    ASSERT_NE(object(early, "SponsorReel/Cover/Skip"), nullptr);
+    EXPECT_FALSE((*object(early, "SponsorReel/Cover/Skip"))["active"].get<bool>());
+    const Json end = dump("end.json");
+    EXPECT_EQ(object(end, "SponsorReel/Cover"), nullptr);
+    EXPECT_EQ(dump("later.json")["store"].value("SCORE", 0), 0);  // skipped: no reward
 }
 
 TEST_F(GameFlowRun, QuitFromTheExitPanelEndsTheRun) {
