@@ -120,9 +120,8 @@ int runGame(const Options& opt, const char* argv0) {
         log::errorf("no scenes found under '{}'; pass --assets DIR", Assets::root());
         return 2;
     }
-    const std::string start = !opt.benchRender.empty() ? opt.benchRender
-                              : opt.scene.empty()      ? build[0]
-                                                       : opt.scene;
+    const std::string start =
+        !opt.benchRender.empty() ? opt.benchRender : opt.scene.empty() ? build[0] : opt.scene;
     if (!engine.scenes().loadNow(start)) {
         std::fprintf(stderr, "quorvane: cannot start scene '%s'\n", start.c_str());
         return 2;
