@@ -131,4 +131,4 @@ BENCHMARK(qv::BM_PhysicsPhase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(qv::BM_BareStepSimulation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(qv::BM_PhysicsPhaseOverBareStep)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// main() is core_bench.cpp's: it runs every registered benchmark and prints the ratios.

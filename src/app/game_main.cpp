@@ -12,7 +12,6 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
-#include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
@@ -95,10 +94,10 @@ int runGame(const Options& opt, const char* argv0) {
     cfg.input = display->makeInput();
     cfg.dataDir = dataDir;
     Engine engine(std::move(cfg));
+    installAudio(engine, display->mode() != DisplayMode::Window);  // real sound with a window
     installPhysics(engine);
     if (opt.autodrive) installAutodrive(engine);
     installUi(engine);
-    installAudio(engine, opt.headless || opt.offscreen);
     display->attach(engine);
     runnerHooks().screenshot = [](Engine& e, const std::string& file, std::string& err) {
         return captureScreenshot(e, file, err);
@@ -111,9 +110,6 @@ int runGame(const Options& opt, const char* argv0) {
         loadingscript::scene = *opt.level;
         if (!engine.store().hasKey(keys::kCar)) engine.store().setInt(keys::kCar, kFirstCar);
     }
-
-    // Headless runs draw nothing but still keep the sky and terrain state the dump reports.
-    if (!engine.system<Renderer>()) addNullRenderer(engine);
 
     const auto& build = engine.scenes().buildList();
     if (build.empty()) {

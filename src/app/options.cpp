@@ -53,21 +53,35 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--offscreen") o.offscreen = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--autodrive") o.autodrive = true;
-        else if (a == "--offline") o.offline = true;
-        else if (a == "--online") o.online = true;
-        else if (a == "--demo") o.demo = o.headless = true;
-        else if (a == "--scene") { if (!value(o.scene)) return false; }
-        else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
-        else if (a == "--assets") { if (!value(o.assets)) return false; }
-        else if (a == "--script") { if (!value(o.script)) return false; }
-        else if (a == "--dump") { if (!value(o.dump)) return false; }
-        else if (a == "--bench-render") { if (!value(o.benchRender)) return false; }
-        else if (a == "--video-ad-result") {
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--offscreen")
+            o.offscreen = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--autodrive")
+            o.autodrive = true;
+        else if (a == "--offline")
+            o.offline = true;
+        else if (a == "--online")
+            o.online = true;
+        else if (a == "--demo")
+            o.demo = o.headless = true;
+        else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--assets") {
+            if (!value(o.assets)) return false;
+        } else if (a == "--script") {
+            if (!value(o.script)) return false;
+        } else if (a == "--dump") {
+            if (!value(o.dump)) return false;
+        } else if (a == "--bench-render") {
+            if (!value(o.benchRender)) return false;
+        } else if (a == "--video-ad-result") {
             if (!value(o.videoAdResult)) return false;
             if (o.videoAdResult != "finished" && o.videoAdResult != "skipped" &&
                 o.videoAdResult != "failed") {
@@ -76,35 +90,40 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
         } else if (a == "--level") {
             long n = 0;
-            if (!value(v) || !toLong(v, n) || n < 1 || n > 20) {
+            if (!value(v)) return false;
+            if (!toLong(v, n) || n < 1 || n > 20) {
                 error = "--level takes a level number from 1 to 20";
                 return false;
             }
             o.level = static_cast<int>(n);
         } else if (a == "--seconds") {
             double d = 0;
-            if (!value(v) || !toDouble(v, d) || d < 0) {
+            if (!value(v)) return false;
+            if (!toDouble(v, d) || d < 0) {
                 error = "--seconds takes a number of seconds";
                 return false;
             }
             o.seconds = d;
         } else if (a == "--frames") {
             long n = 0;
-            if (!value(v) || !toLong(v, n) || n < 0) {
+            if (!value(v)) return false;
+            if (!toLong(v, n) || n < 0) {
                 error = "--frames takes a whole number";
                 return false;
             }
             o.frames = n;
         } else if (a == "--dt") {
             double d = 0;
-            if (!value(v) || !toDouble(v, d) || d <= 0 || d > 1) {
+            if (!value(v)) return false;
+            if (!toDouble(v, d) || d <= 0 || d > 1) {
                 error = "--dt takes a step in seconds between 0 and 1";
                 return false;
             }
             o.dt = d;
         } else if (a == "--load-delay") {
             double d = 0;
-            if (!value(v) || !toDouble(v, d) || d < 0) {
+            if (!value(v)) return false;
+            if (!toDouble(v, d) || d < 0) {
                 error = "--load-delay takes a number of seconds";
                 return false;
             }

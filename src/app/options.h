@@ -12,10 +12,10 @@ struct Options {
     bool version = false;
     bool autodrive = false;
     bool offline = false;
-    bool online = false;        // act as if a network were reachable (scripted runs)
-    bool demo = false;          // headless demo: plays a level and prints what happened
-    std::string scene;          // start scene; the build's index 0 when empty
-    std::optional<int> level;   // sets the level number before the scene starts
+    bool online = false;       // act as if a network were reachable (scripted runs)
+    bool demo = false;         // headless demo: plays a level and prints what happened
+    std::string scene;         // start scene; the build's index 0 when empty
+    std::optional<int> level;  // sets the level number before the scene starts
     std::optional<double> seconds;
     std::optional<long> frames;
     double dt = 1.0 / 60.0;

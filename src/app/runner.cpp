@@ -9,8 +9,8 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
-#include "platform/core/reflection.h"
 #include "platform/core/log.h"
+#include "platform/core/reflection.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/kv_store.h"
 
@@ -218,7 +218,9 @@ bool ScriptRunner::loadText(const std::string& text, std::string& error) {
     return true;
 }
 
-void ScriptRunner::frame() { engine_.frame(); }
+void ScriptRunner::frame() {
+    engine_.frame();
+}
 
 bool ScriptRunner::run(std::string& error) {
     for (std::size_t i = 0; i < steps_.size(); ++i) {

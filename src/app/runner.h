@@ -3,9 +3,8 @@
 // frames until the run's limit, a script's end or a quit. Headless runs use a fixed-step clock.
 #include <functional>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/options.h"
 

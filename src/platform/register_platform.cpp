@@ -4,8 +4,8 @@
 #include "platform/core/reflection.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/register_render.h"
-#include "platform/ui/register_ui.h"
 #include "platform/vehicle/vehicle_input.h"
+#include "platform/ui/register_ui.h"
 
 namespace qv {
 

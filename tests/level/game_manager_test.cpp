@@ -251,6 +251,29 @@ TEST_F(GameManagerTest, EachOutcomeOncePerRunWithTheLevelNumber) {
     }
 }
 
+TEST_F(GameManagerTest, EntriesReportedInOnePhysicsStepCountOnce) {
+    withPhysics_ = true;
+    startLevel(11);
+    runUntil(4.3);  // released: the cars fall freely
+    GameObject* finish = &gm()->gameObject();
+    // The finish volume closes around car1, whose two colliders enter in the same step.
+    finish->transform().setPosition(obj("car1")->transform().position());
+    const long steps = engine().fixedStepCount();
+    engine().frame();
+    ASSERT_GT(engine().fixedStepCount(), steps);
+    EXPECT_EQ(log_->count("Mission Complete"), 1);
+    EXPECT_EQ(engine().store().getInt("SCORE"), 5000);
+    // Then around three opponents at once (20 m wide: ai1, ai2 and ai3).
+    const glm::vec3 mid =
+        (obj("ai1")->transform().position() + obj("ai3")->transform().position()) * 0.5f;
+    finish->transform().setPosition(mid);
+    engine().frame();
+    EXPECT_EQ(log_->count("Mission Fail"), 1);
+    EXPECT_EQ(countEvents(*analytics_, "level_fail", 11), 1);
+    EXPECT_EQ(engine().store().getInt("SCORE"), 5000);
+    EXPECT_TRUE(active("failpanel"));
+}
+
 TEST_F(GameManagerTest, OutcomesWithoutAnAnalyticsWrapperStillFinishTheRun) {
     startLevel(2, 1, "scene1", /*withWrapper=*/false);
     ASSERT_EQ(GameAnalytics::live(), nullptr);

@@ -15,6 +15,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
@@ -50,6 +51,7 @@ protected:
         analytics_ = std::make_shared<RecordingAnalyticsClient>();
         ads_ = std::make_shared<RecordingVideoAdClient>();
         engine_ = std::make_unique<Engine>();
+        if (withPhysics_) installPhysics(*engine_);
         engine_->provide<AnalyticsClient>(analytics_);
         engine_->provide<VideoAdClient>(ads_);
         loadingscript::scene = level;
@@ -90,6 +92,7 @@ protected:
     std::unique_ptr<Engine> engine_;
     double levelStart_ = 0;
     std::set<std::string> scenesAdded_;
+    bool withPhysics_ = false;  // Bullet steps the fixture (it has no floor: released cars fall)
 };
 
 }  // namespace qv::test

@@ -186,6 +186,26 @@ TEST_F(Bodies, DynamicBodiesComeToRestOnStaticShapes) {
     EXPECT_LT(p.y, ground + 1.2f);
 }
 
+TEST_F(Bodies, RestingBodiesFollowAStaticFloorMovedOrRemovedByCode) {
+    GameObject* lift = box("Lift", {0, -0.5f, 0}, {10, 1, 10});
+    GameObject* crate = box("Crate", {0, 2, 0}, {1, 1, 1});
+    crate->addComponent<Rigidbody>()->mass = 10;
+    steps(250);  // long enough for Bullet to put the crate to sleep
+    ASSERT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+    for (int i = 0; i < 50; ++i) {  // raise the floor 1 m, a step at a time
+        lift->transform().translate({0, 0.02f, 0});
+        steps(1);
+    }
+    steps(10);
+    EXPECT_NEAR(crate->transform().position().y, 1.5f, 0.1f);
+    lift->transform().setLocalScale({1, 3, 1});  // grows 1 m upwards and downwards
+    steps(20);
+    EXPECT_NEAR(crate->transform().position().y, 2.5f, 0.1f);
+    lift->setActive(false);
+    steps(40);  // 0.8 s of free fall: more than 3 m
+    EXPECT_LT(crate->transform().position().y, -0.5f);
+}
+
 TEST_F(Bodies, ChildCollidersJoinTheirParentsBody) {
     floor();
     GameObject* root = engine.createObject("Root");
@@ -238,6 +258,27 @@ TEST_F(Bodies, RaycastSeesSolidsNotTriggers) {
     EXPECT_EQ(side->collider->gameObject().name(), crate->name());
     EXPECT_NEAR(side->distance, 4.5f, 1e-3f);
     EXPECT_FALSE(world->raycast({0, 10, 0}, {0, 1, 0}, 100));
+
+    // On a body of two parts, the part that was hit.
+    GameObject* cart = engine.createObject("Cart");
+    cart->transform().setPosition({-10, 3, 0});
+    cart->addComponent<Rigidbody>()->setKinematic(true);
+    for (float x : {-1.0f, 1.0f}) {
+        GameObject* part = engine.createObject(x < 0 ? "Left" : "Right", cart);
+        part->transform().setLocalPosition({x, 0, 0});
+        part->addComponent<BoxCollider>();
+    }
+    steps(1);
+    auto right = world->raycast({-9, 10, 0}, {0, -1, 0}, 100);
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->collider->gameObject().name(), "Right");
+    auto left = world->raycast({-11, 10, 0}, {0, -1, 0}, 100);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->collider->gameObject().name(), "Left");
+    // Ignoring the cart, the ray goes on to the floor.
+    auto through = world->raycast({-11, 10, 0}, {0, -1, 0}, 100, cart->getComponent<Rigidbody>());
+    ASSERT_TRUE(through);
+    EXPECT_EQ(through->collider->gameObject().name(), "Floor");
 }
 
 }  // namespace

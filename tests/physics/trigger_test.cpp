@@ -176,8 +176,10 @@ TEST_F(Triggers, OverlapIsExactNotBounds) {
 
 TEST_F(Triggers, PairsNeedATriggerAndABody) {
     // Static trigger over a static box: nothing. A trigger carried by a body reports the static
-    // ground it touches and the static zone it sits in; the body's root object hears it too.
-    floor();
+    // road mesh it touches and the static zone it sits in; the body's root object hears it too.
+    GameObject* road = engine.createObject("Floor");
+    road->addComponent<MeshCollider>()->setMesh(
+        {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}, {0, 1, 2, 0, 2, 3});
     GameObject* staticZone = box("StaticZone", {0, 0, 0}, {4, 4, 4}, true);
     staticZone->addComponent<TriggerLog>()->out = &log;
     GameObject* car = engine.createObject("Car");

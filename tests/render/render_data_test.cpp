@@ -132,6 +132,21 @@ TEST(RenderAssets, SkiesAndMaterialsLoadAndBadNamesAreRefused) {
     }
 }
 
+TEST(RenderAssets, TheFiveTerrainTextureSetsLoadInOrder) {
+    registerAllTypes();
+    Assets::setRoot(QV_SOURCE_ASSETS);
+    for (const char* set :
+         {"GrassTextureForTerrain", "CityTextureForTerrain", "mountaintextureforTerrain",
+          "DessertTextureForTerrain", "SnowTextureForTerrain"}) {
+        std::string err;
+        auto s = Assets::load<TextureSet>(set, err);
+        ASSERT_TRUE(s) << set << ": " << err;
+        EXPECT_GE(s->textures.size(), 2u) << set;
+    }
+    std::string err;
+    EXPECT_EQ(Assets::load<TextureSet>("GrassTextureForTerrain", err)->textures.front(), "grass");
+}
+
 TEST(MaterialTest, OnlyMainTexOffsetIsKnown) {
     auto sink = std::make_shared<CaptureSink>();
     log::addSink(sink);

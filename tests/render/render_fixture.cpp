@@ -5,8 +5,8 @@
 
 #include "platform/render/screenshot.h"
 #include "platform/render/ui_overlay.h"
-#include "platform/ui/ui_system.h"
 #include "platform/storage/kv_store.h"
+#include "platform/ui/ui_system.h"
 
 namespace qv::test {
 

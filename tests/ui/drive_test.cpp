@@ -165,3 +165,20 @@ TEST(Tilt, ScriptedSourceFeedsTheSteeringSource) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(DriveTest, AnUnknownActionIsReportedOnceAndDoesNothing) {
+    auto sink = std::make_shared<CaptureSink>();
+    log::addSink(sink);
+    pad("Nitro", "nitro", {600, 300});
+    input->touch(1, centre({600, 300}), Touch::Phase::Began);
+    engine->runFrames(5);
+    log::removeSink(sink);
+    EXPECT_EQ(sink->count("DriveButton on 'Nitro': unknown action 'nitro'"), 1);
+    for (const char* a : {"steer", "throttle", "brake", "handbrake"}) EXPECT_EQ(axis(a), 0) << a;
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -77,6 +77,47 @@ TEST_F(Cars, AcceleratesTurnsBothWaysAndStopsUnderBrake) {
     EXPECT_EQ(cc->wheelsOnGround(), 4);
 }
 
+TEST(CarPedals, FromSpeedEachPedalSlowsTheCarByItsOwnMeasure) {
+    struct Case {
+        const char* name;
+        float throttle, brake, handbrake;
+        float seconds;
+        float minSpeed, maxSpeed;
+    };
+    const Case cases[] = {
+        {"coast", 0, 0, 0, 1, 12.5f, 15.5f},      // rolling resistance only
+        {"brake", 0, 1, 0, 1, -0.5f, 7.0f},       // about 10 m/s^2
+        {"handbrake", 0, 0, 1, 1, 4.0f, 12.5f},   // rear wheels only
+        {"reverse", -1, 0, 0, 4, -10.0f, -1.0f},  // brakes first, then backs up
+    };
+    registerPlatformTypes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        installPhysics(e);
+        GameObject* ground = e.createObject("Floor");
+        ground->transform().setPosition({0, -0.5f, 0});
+        ground->addComponent<BoxCollider>()->size = {2000, 1, 2000};
+        GameObject* o = e.createObject("Car");
+        o->transform().setPosition({0, 1, 0});
+        o->addComponent<Rigidbody>()->mass = 1200;
+        auto* box = o->addComponent<BoxCollider>();
+        box->size = {1.8f, 0.8f, 4.2f};
+        box->center = {0, 0.6f, 0};
+        auto* cc = o->addComponent<CarController>();
+        cc->throttle = 1;
+        while (cc->speed() < 15.0f && e.time() < 20) e.frame();
+        ASSERT_GE(cc->speed(), 15.0f);
+        cc->throttle = c.throttle;
+        cc->brake = c.brake;
+        cc->handbrake = c.handbrake;
+        e.runSeconds(c.seconds);
+        EXPECT_GT(cc->speed(), c.minSpeed);
+        EXPECT_LT(cc->speed(), c.maxSpeed);
+        EXPECT_NEAR(o->transform().up().y, 1.0f, 0.05f);
+    }
+}
+
 TEST_F(Cars, SteeringLockFallsWithSpeed) {
     floor();
     GameObject* c = car("Car", {0, 1.0f, 0});
@@ -108,6 +149,27 @@ TEST_F(Cars, AHeldCarDoesNotDriveAndReleasedItGoes) {
     rb->setKinematic(false);
     steps(100);
     EXPECT_GT(c->transform().position().z, held.z + 3.0f);
+}
+
+TEST_F(Cars, ACarActivatedLaterDrives) {
+    // Level scenes hold the drivable cars inactive and switch one on.
+    floor();
+    GameObject* c = car("Car", {0, 1.0f, 0});
+    c->setActive(false);
+    steps(20);
+    EXPECT_EQ(c->transform().position(), glm::vec3(0, 1, 0));
+    c->setActive(true);
+    auto* cc = c->getComponent<CarController>();
+    cc->throttle = 1;
+    steps(100);
+    EXPECT_EQ(cc->wheelsOnGround(), 4);
+    EXPECT_GT(c->transform().position().z, 5.0f);
+    c->setActive(false);
+    const glm::vec3 parked = c->transform().position();
+    steps(20);
+    c->setActive(true);
+    steps(50);
+    EXPECT_GT(c->transform().position().z, parked.z + 3.0f);
 }
 
 TEST_F(Cars, PlayerCarReadsTheMappedInputs) {
@@ -238,6 +300,22 @@ TEST_F(Circuit, AIDriverPutsAFlippedCarBackOnTheLastWaypoint) {
     EXPECT_EQ(ai->resets(), 1);
     EXPECT_NEAR(c->transform().up().y, 1.0f, 0.1f);
     EXPECT_LT(flatDistance(c->transform().position(), {0, 0, 40}), 80.0f);
+}
+
+TEST_F(Cars, AIDriverBacksOutWhenStuckAgainstAWall) {
+    floor();
+    // Nose against the barrier beside the road; the path runs along it.
+    box("Barrier", {3.2f, 1, 0}, {0.5f, 2, 100});
+    GameObject* target = engine.createObject("Target");
+    target->transform().setPosition({0, 0, 30});
+    GameObject* c = car("Opponent", {0, 1.0f, 0}, 90);
+    auto* ai = c->addComponent<AIDriver>();
+    ai->loop = false;
+    ai->setWaypoints({Ref<GameObject>(target)});
+    for (int s = 0; s < 20 * 50 && !ai->finished(); ++s) steps(1);
+    EXPECT_TRUE(ai->finished());
+    EXPECT_EQ(ai->reversals(), 1);
+    EXPECT_LT(flatDistance(c->transform().position(), {0, 0, 30}), 10.0f);
 }
 
 TEST_F(Circuit, AIDriverWaitsWhileHeld) {

@@ -66,8 +66,12 @@ Renderer* Display::attach(Engine& engine) {
     return engine.addSystem(std::make_unique<Renderer>(engine, std::move(backend_)));
 }
 
-bool Display::quitRequested() const { return window_ && window_->quitRequested(); }
+bool Display::quitRequested() const {
+    return window_ && window_->quitRequested();
+}
 
-std::string Display::describe() const { return describe_; }
+std::string Display::describe() const {
+    return describe_;
+}
 
 }  // namespace qv

@@ -3,10 +3,9 @@
 // server: screenshots, render tests, benchmarks) or headless (null renderer, fixed clock).
 // Headless when asked; offscreen when asked or SDL_VIDEODRIVER=offscreen; otherwise a window
 // when a display can be opened, else headless with one info line.
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/clock.h"
 #include "platform/core/input.h"

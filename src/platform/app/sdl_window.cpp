@@ -1,12 +1,12 @@
 #include "platform/app/sdl_window.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include <fmt/format.h>
-
+#include "platform/app/screen.h"
 #include "platform/core/log.h"
 
 namespace qv {
@@ -69,15 +69,17 @@ std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::stri
     SDL_GL_MakeCurrent(impl->window, impl->context);
     if (SDL_GL_SetSwapInterval(s.vsync ? 1 : 0) != 0 && s.vsync)
         log::info("vsync is not available; frames are not capped");
-    // The game never lets the screen sleep while it runs.
-    SDL_DisableScreenSaver();
+    // The game keeps the screen awake while it runs (Screen::setNeverSleep can allow sleep).
+    Screen::apply();
     auto w = std::shared_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
     w->settings_ = s;
     w->dataDir_ = dataDir;
     return w;
 }
 
-void SdlWindow::makeCurrent() { SDL_GL_MakeCurrent(impl_->window, impl_->context); }
+void SdlWindow::makeCurrent() {
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+}
 
 glm::ivec2 SdlWindow::drawableSize() const {
     int w = 0, h = 0;
@@ -85,7 +87,9 @@ glm::ivec2 SdlWindow::drawableSize() const {
     return {std::max(1, w), std::max(1, h)};
 }
 
-void SdlWindow::swap() { SDL_GL_SwapWindow(impl_->window); }
+void SdlWindow::swap() {
+    SDL_GL_SwapWindow(impl_->window);
+}
 
 std::string SdlWindow::describe() const {
     return fmt::format("SDL window ({})", SDL_GetCurrentVideoDriver());
@@ -93,7 +97,8 @@ std::string SdlWindow::describe() const {
 
 void SdlWindow::toggleFullscreen() {
     settings_.fullscreen = !settings_.fullscreen;
-    SDL_SetWindowFullscreen(impl_->window, settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_SetWindowFullscreen(impl_->window,
+                            settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void SdlWindow::pump(SdlInput& input) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -10,7 +9,9 @@
 namespace qv {
 
 namespace {
-std::string pathIn(const std::string& dataDir) { return dataDir + "/window.json"; }
+std::string pathIn(const std::string& dataDir) {
+    return dataDir + "/window.json";
+}
 }  // namespace
 
 WindowSettings loadWindowSettings(const std::string& dataDir) {

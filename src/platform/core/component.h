@@ -2,6 +2,7 @@
 // Components: the behaviour the engine calls at fixed moments. Every hook is empty by default.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
@@ -65,8 +66,36 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableHooked_ = false;  // onEnable ran and onDisable has not yet
+    std::uint8_t hooks_ = 0xff;  // per-frame hooks the type overrides (see hookMask)
+    // Mirrors gameObject_->activeInHierarchy() so the per-frame loops read one cache line per
+    // component; the Engine keeps it in step (checked by an assert in debug builds).
+    bool objectActive_ = false;
     std::uint64_t creationOrder_ = 0;
 };
+
+namespace detail {
+// The frame only visits components whose type overrides a per-frame hook, so a thousand
+// objects without fixedUpdate cost the fixed step nothing. A hook that cannot be named from
+// here (declared private) counts as overridden.
+enum : std::uint8_t { kFixedHook = 1, kUpdateHook = 2, kLateHook = 4 };
+template <class T>
+constexpr bool keepsDefaultFixed = requires {
+    requires std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
+};
+template <class T>
+constexpr bool keepsDefaultUpdate = requires {
+    requires std::is_same_v<decltype(&T::update), void (Component::*)()>;
+};
+template <class T>
+constexpr bool keepsDefaultLate = requires {
+    requires std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
+};
+template <class T>
+constexpr std::uint8_t hookMask() {
+    return (keepsDefaultFixed<T> ? 0 : kFixedHook) | (keepsDefaultUpdate<T> ? 0 : kUpdateHook) |
+           (keepsDefaultLate<T> ? 0 : kLateHook);
+}
+}  // namespace detail
 
 // A component with an enabled flag that scene data can set; the name marks game behaviours.
 class Behaviour : public Component {};

@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -37,7 +38,11 @@ Engine::~Engine() {
     for (auto& s : systems_) s.reset();
     systems_.clear();
     systemsByType_.clear();
-    if (config_.store) config_.store->flush();
+    // Writes made after the last frame (a handler run by a script, a test) are kept too.
+    if (config_.store) {
+        config_.store->commit();
+        config_.store->flush();
+    }
 }
 
 /*
@@ -50,12 +55,16 @@ Engine::~Engine() {
  *     creation order. A component woken later in the frame starts in the next frame.
  *  4. Fixed steps: scaled time accumulates; for every 0.02 s due (at most a few per frame):
  *     fixedUpdate, the physics step, then trigger reports. None at time scale 0.
- *  5. Update.
- *  6. Timers: due timed invocations and routine waits, by due time, ties in schedule order.
- *  7. Late update.
+ *  5. Update: every started, enabled component of an active object.
+ *  6. Timers: routines waiting for this frame (nextFrame asked in an earlier frame), then due
+ *     timed invocations and routine waits, by due time, ties in schedule order. A wait of s
+ *     begun at scaled time t is due in the first frame whose scaled time reaches t + s.
+ *  7. Late update: as update.
  *  8. Render: systems draw (cameras by depth, then UI) and audio updates.
  *  9. End of frame: objects marked by destroy() are removed; the saved store commits.
  * A marked object gets no further hook; creating or destroying during a phase is safe.
+ * Phases 4, 5 and 7 walk lists of the components whose type overrides that hook (see
+ * detail::hookMask), so components without per-frame work cost the frame nothing.
  */
 void Engine::frame() {
     unscaledDelta_ = config_.clock->tick();
@@ -66,18 +75,18 @@ void Engine::frame() {
     scheduler_.setNow(time_);
     scheduler_.setFrame(frameCount_);
 
-    input_.beginFrame();                               // 1
+    input_.beginFrame();  // 1
     if (config_.input) config_.input->poll(input_);
-    for (auto& s : systems_) s->afterInput();          // the UI takes its pointers first
-    scenes_->applyPending();                           // 2
-    runStartPhase();                                   // 3
-    runFixedSteps();                                   // 4
-    forEachLive([](Component& c) { c.update(); });     // 5
-    scheduler_.runDue(time_);                          // 6
-    forEachLive([](Component& c) { c.lateUpdate(); }); // 7
-    for (auto& s : systems_) s->render();              // 8
+    for (auto& s : systems_) s->afterInput();                      // the UI takes its pointers first
+    scenes_->applyPending();                                       // 2
+    runStartPhase();                                               // 3
+    runFixedSteps();                                               // 4
+    forEachLive(updateList_, [](Component& c) { c.update(); });    // 5
+    scheduler_.runDue(time_);                                      // 6
+    forEachLive(lateList_, [](Component& c) { c.lateUpdate(); });  // 7
+    for (auto& s : systems_) s->render();                          // 8
     audio_->update();
-    endOfFrame();                                      // 9
+    endOfFrame();  // 9
 }
 
 void Engine::runSeconds(double seconds) {
@@ -86,13 +95,14 @@ void Engine::runSeconds(double seconds) {
 }
 
 template <class F>
-void Engine::forEachLive(F&& hook) {
+void Engine::forEachLive(const std::vector<Component*>& list, F&& hook) {
     // Index loop: components added during the phase are appended and seen when eligible.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c || !c->started_ || !c->enabled_ || c->markedForDestroy_ ||
-            !c->gameObject_->activeInHierarchy_)
-            continue;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        assert(c->objectActive_ == c->gameObject_->activeInHierarchy_ &&
+               "Component::objectActive_ out of step with its object");
+        if (!c->started_ || !c->enabled_ || c->markedForDestroy_ || !c->objectActive_) continue;
         hook(*c);
     }
 }
@@ -130,7 +140,7 @@ void Engine::runFixedSteps() {
         accumulator_ -= dt;
         ++fixedStepsThisFrame_;
         ++fixedStepCount_;
-        forEachLive([](Component& c) { c.fixedUpdate(); });
+        forEachLive(fixedList_, [](Component& c) { c.fixedUpdate(); });
         for (auto& s : systems_) s->fixedStep(dt);
     }
 }
@@ -146,11 +156,12 @@ void Engine::endOfFrame() {
         objs.swap(destroyQueue_);
         for (GameObject* o : objs) removeNow(o);
     }
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
-                      components_.end());
-    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr),
-                        pendingStart_.end());
-    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    if (holes_) {
+        holes_ = false;
+        for (auto* list : {&components_, &pendingStart_, &fixedList_, &updateList_, &lateList_})
+            std::erase(*list, nullptr);
+        std::erase(objects_, nullptr);
+    }
     zombies_.clear();
     zombieComponents_.clear();
     config_.store->commit();
@@ -171,7 +182,17 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
 
 void Engine::onComponentAdded(Component& c) {
     c.creationOrder_ = nextCreationOrder_++;
+    if (!*c.gameObject_->lifeToken()) {
+        // Added through a stale pointer to a removed object: born dead, freed with the object,
+        // never in a frame list.
+        c.kill();
+        return;
+    }
+    c.objectActive_ = c.gameObject_->activeInHierarchy_;
     components_.push_back(&c);
+    if (c.hooks_ & detail::kFixedHook) fixedList_.push_back(&c);
+    if (c.hooks_ & detail::kUpdateHook) updateList_.push_back(&c);
+    if (c.hooks_ & detail::kLateHook) lateList_.push_back(&c);
     GameObject& o = *c.gameObject_;
     if (o.activeInHierarchy_ && !building_ && !o.markedForDestroy_) {
         c.awoken_ = true;
@@ -185,6 +206,7 @@ void Engine::onComponentAdded(Component& c) {
 }
 
 void Engine::onActivated(GameObject& o) {
+    for (auto& c : o.components_) c->objectActive_ = true;
     for (auto& s : systems_) s->onActiveChanged(o, true);
     // Components may be added by these hooks; the index loop sees them (they wake themselves).
     const std::size_t n = o.components_.size();
@@ -204,6 +226,7 @@ void Engine::onActivated(GameObject& o) {
 }
 
 void Engine::onDeactivated(GameObject& o) {
+    for (auto& c : o.components_) c->objectActive_ = false;
     for (auto& s : systems_) s->onActiveChanged(o, false);
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component* c = o.components_[i].get();
@@ -222,6 +245,7 @@ void Engine::wakeBuilt(const std::vector<GameObject*>& inFileOrder) {
         bool active = o->activeSelf_;
         for (; p && active; p = p->parent()) active = p->gameObject().activeSelf_;
         o->activeInHierarchy_ = active;
+        for (auto& c : o->components_) c->objectActive_ = active;
     }
     for (GameObject* o : inFileOrder) {
         if (o->alive() && o->activeInHierarchy_) {
@@ -287,8 +311,9 @@ void Engine::removeComponentNow(Component* c) {
     scheduler_.stopAllOf(c);
     scheduler_.cancelInvokes(c);
     for (auto& s : systems_) s->onComponentRemoved(*c);
-    std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
-    std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+    for (auto* list : {&components_, &pendingStart_, &fixedList_, &updateList_, &lateList_})
+        std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
+    holes_ = true;
     c->kill();
     // The hooks may have added components to the object: look the slot up again.
     auto it = owned();
@@ -338,6 +363,7 @@ void Engine::removeNow(GameObject* obj) {
     }
     for (GameObject* o : all) {
         o->activeInHierarchy_ = false;
+        for (auto& c : o->components_) c->objectActive_ = false;
         o->kill();
     }
     // Objects that the hooks parented under a dying one go with it.
@@ -348,10 +374,10 @@ void Engine::removeNow(GameObject* obj) {
     }
     obj->transform_.setParent(nullptr, false);
     // One pass each: a scene unload removes many objects.
-    for (auto& c : components_)
-        if (c && !*c->lifeToken()) c = nullptr;
-    for (auto& c : pendingStart_)
-        if (c && !*c->lifeToken()) c = nullptr;
+    for (auto* list : {&components_, &pendingStart_, &fixedList_, &updateList_, &lateList_})
+        for (auto& c : *list)
+            if (c && !*c->lifeToken()) c = nullptr;
+    holes_ = true;
     for (auto& o : objects_)
         if (o && !*o->lifeToken()) zombies_.push_back(std::move(o));  // leaves a null hole
 }
@@ -372,7 +398,7 @@ void Engine::unloadScene(int sceneId) {
         if (o && *o->lifeToken() && o->sceneId_ == sceneId && !o->transform_.parent())
             roots.push_back(o.get());
     for (GameObject* r : roots) removeNow(r);
-    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    std::erase(objects_, nullptr);
 }
 
 GameObject* Engine::findWithTag(const std::string& tag) const {

@@ -14,10 +14,11 @@
 #include "platform/core/game_object.h"
 #include "platform/core/input.h"
 #include "platform/core/scheduler.h"
+// Complete here so that code making an EngineConfig need not know the store's header.
+#include "platform/storage/kv_store.h"
 
 namespace qv {
 
-class KeyValueStore;
 class SceneManager;
 class AudioSystem;
 
@@ -36,11 +37,11 @@ public:
 };
 
 struct EngineConfig {
-    std::unique_ptr<Clock> clock;            // FixedClock(1/60) when null
-    std::unique_ptr<KeyValueStore> store;    // in-memory when null
-    std::unique_ptr<InputSource> input;      // none when null
-    std::string dataDir;                     // where logs, saves and files go
-    double fixedDeltaTime = 0.02;            // scaled seconds per fixed step
+    std::unique_ptr<Clock> clock;          // FixedClock(1/60) when null
+    std::unique_ptr<KeyValueStore> store;  // in-memory when null
+    std::unique_ptr<InputSource> input;    // none when null
+    std::string dataDir;                   // where logs, saves and files go
+    double fixedDeltaTime = 0.02;          // scaled seconds per fixed step
     int maxFixedStepsPerFrame = 8;
 };
 
@@ -61,9 +62,9 @@ public:
 
     // --- objects ---------------------------------------------------------------------------
     GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
-    void destroy(GameObject* obj);            // removed at the end of the frame
-    void destroy(Component* c);               // removed at the end of the frame
-    void destroyImmediate(GameObject* obj);   // removed now; its handles empty at once
+    void destroy(GameObject* obj);           // removed at the end of the frame
+    void destroy(Component* c);              // removed at the end of the frame
+    void destroyImmediate(GameObject* obj);  // removed now; its handles empty at once
     void keepAcrossLoads(GameObject* obj);
 
     // Active objects only, as the game expects; first in creation order.
@@ -88,11 +89,13 @@ public:
         }
         return out;
     }
+    // Creation order. Within a frame an object removed at once leaves a null entry (swept at the
+    // end of the frame): skip nulls, and objects that are not alive().
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
     // --- time ------------------------------------------------------------------------------
-    double time() const { return time_; }                  // scaled, since start
-    double deltaTime() const { return deltaTime_; }        // scaled, this frame
+    double time() const { return time_; }            // scaled, since start
+    double deltaTime() const { return deltaTime_; }  // scaled, this frame
     double unscaledDeltaTime() const { return unscaledDelta_; }
     double realtimeSinceStartup() const { return realTime_; }
     double fixedDeltaTime() const { return config_.fixedDeltaTime; }
@@ -155,14 +158,17 @@ private:
     void runStartPhase();
     void runFixedSteps();
     template <class F>
-    void forEachLive(F&& hook);
+    void forEachLive(const std::vector<Component*>& list, F&& hook);
     void endOfFrame();
     void removeNow(GameObject* obj);
     void removeComponentNow(Component* c);
 
     EngineConfig config_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;       // creation order; null holes until end of frame
+    std::vector<Component*> components_;  // creation order; null holes until end of frame
+    // Those whose type overrides the hook, in creation order; holes as above.
+    std::vector<Component*> fixedList_, updateList_, lateList_;
+    bool holes_ = false;  // a removal left null entries to sweep at the end of the frame
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

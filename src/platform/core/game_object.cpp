@@ -72,8 +72,12 @@ std::string GameObject::path() const {
     return p ? p->gameObject().path() + "/" + name_ : name_;
 }
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-Engine& Component::engine() const { return gameObject_->engine(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+Engine& Component::engine() const {
+    return gameObject_->engine();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_->activeInHierarchy() && !markedForDestroy_;
@@ -101,10 +105,15 @@ std::uint64_t Component::startRoutine(Routine routine) {
     return engine().scheduler().start(this, std::move(routine));
 }
 
-void Component::stopRoutine(std::uint64_t id) { engine().scheduler().stop(id); }
-void Component::stopAllRoutines() { engine().scheduler().stopAllOf(this); }
+void Component::stopRoutine(std::uint64_t id) {
+    engine().scheduler().stop(id);
+}
+void Component::stopAllRoutines() {
+    engine().scheduler().stopAllOf(this);
+}
 
 void Component::invoke(const std::string& method, double seconds) {
+    if (markedForDestroy_ || !*lifeToken()) return;  // on its way out: nothing more runs
     const MethodInfo* m = typeInfo_ ? typeInfo_->method(method) : nullptr;
     if (!m) {
         log::errorf("invoke: {} has no method '{}'", typeName().empty() ? "component" : typeName(),
@@ -126,6 +135,8 @@ bool Component::isInvoking(const std::string& method) const {
     return engine().scheduler().isInvoking(this, method);
 }
 
-std::string Component::typeName() const { return typeInfo_ ? typeInfo_->name : std::string(); }
+std::string Component::typeName() const {
+    return typeInfo_ ? typeInfo_->name : std::string();
+}
 
 }  // namespace qv

@@ -41,6 +41,7 @@ public:
     T* addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        static_cast<Component*>(raw)->hooks_ = detail::hookMask<T>();
         attach(std::move(c), typeid(T));
         return raw;
     }

@@ -2,12 +2,11 @@
 // Keys by name ("up", "a", "space", "escape", "f9", ...), pointer and touches, and the driving
 // axes that the on-screen controls, keyboard, gamepad and tilt all feed. A source (window or
 // script) fills it at the start of every frame; game code only reads.
+#include <glm/glm.hpp>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace qv {
 

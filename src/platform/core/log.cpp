@@ -15,7 +15,9 @@ std::vector<LogLine> CaptureSink::lines() const {
     return lines_;
 }
 
-bool CaptureSink::contains(std::string_view text) const { return count(text) > 0; }
+bool CaptureSink::contains(std::string_view text) const {
+    return count(text) > 0;
+}
 
 int CaptureSink::count(std::string_view text) const {
     std::lock_guard lock(mutex_);
@@ -33,7 +35,9 @@ void StderrSink::write(const LogLine& line) {
                  line.text.c_str());
 }
 
-FileSink::FileSink(const std::string& path) { file_ = std::fopen(path.c_str(), "a"); }
+FileSink::FileSink(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "a");
+}
 
 FileSink::~FileSink() {
     if (file_) std::fclose(file_);

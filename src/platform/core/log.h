@@ -1,14 +1,14 @@
 #pragma once
 // The debug log: information and error lines, to every attached sink. The game writes plain
 // text lines ("Mission Complete", "Next Car1"); the engine adds its own diagnostics.
+#include <fmt/format.h>
+
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace qv {
 
@@ -60,8 +60,12 @@ void addSink(std::shared_ptr<LogSink> sink);
 void removeSink(const std::shared_ptr<LogSink>& sink);
 void clearSinks();
 void write(LogLevel level, std::string text);
-inline void info(std::string text) { write(LogLevel::Info, std::move(text)); }
-inline void error(std::string text) { write(LogLevel::Error, std::move(text)); }
+inline void info(std::string text) {
+    write(LogLevel::Info, std::move(text));
+}
+inline void error(std::string text) {
+    write(LogLevel::Error, std::move(text));
+}
 template <class... A>
 void infof(fmt::format_string<A...> f, A&&... a) {
     write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));

@@ -24,8 +24,12 @@ std::string& assetRoot() {
     return r;
 }
 }  // namespace
-void Assets::setRoot(std::string root) { assetRoot() = std::move(root); }
-const std::string& Assets::root() { return assetRoot(); }
+void Assets::setRoot(std::string root) {
+    assetRoot() = std::move(root);
+}
+const std::string& Assets::root() {
+    return assetRoot();
+}
 
 const FieldInfo* TypeInfo::field(const std::string& n) const {
     auto it = fields.find(n);
@@ -92,9 +96,9 @@ bool FieldCodec<glm::vec4>::decode(const Json& j, glm::vec4& v, FieldContext& c)
     if (j.is_string()) {
         const std::string s = j.get<std::string>();
         unsigned r = 0, g = 0, b = 0, a = 255;
-        const bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) ||
-                        (s.size() == 9 &&
-                         std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a) == 4);
+        const bool ok =
+            (s.size() == 7 && std::sscanf(s.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) ||
+            (s.size() == 9 && std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a) == 4);
         if (!ok) return decodeFailed(c, "a colour \"#rrggbb\"", j);
         v = glm::vec4(r, g, b, a) / 255.0f;
         return true;
@@ -135,8 +139,7 @@ bool FieldCodec<Ref<GameObject>>::decode(const Json& j, Ref<GameObject>& v, Fiel
     return true;
 }
 
-bool decodeComponentRef(const Json& j, const TypeInfo* wanted, Component*& out,
-                        FieldContext& ctx) {
+bool decodeComponentRef(const Json& j, const TypeInfo* wanted, Component*& out, FieldContext& ctx) {
     out = nullptr;
     if (j.is_null()) return true;
     std::string id, type;

@@ -6,18 +6,18 @@
 //   }
 // and one line in its folder's registration function registers it. Names are resolved when a
 // scene loads; a name that does not exist fails the load with where it came from.
+#include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
 #include "platform/core/assets.h"
 #include "platform/core/component.h"
@@ -58,8 +58,8 @@ class TypeInfo {
 public:
     std::string name;
     std::type_index type = typeid(void);
-    std::function<Component*(GameObject&)> create;        // adds a new instance to an object
-    std::function<bool(const Component*)> isInstance;     // dynamic type test
+    std::function<Component*(GameObject&)> create;     // adds a new instance to an object
+    std::function<bool(const Component*)> isInstance;  // dynamic type test
     std::map<std::string, FieldInfo> fields;
     std::map<std::string, MethodInfo> methods;
     std::vector<const TypeInfo*> bases;
@@ -102,7 +102,10 @@ template <>
 struct FieldCodec<int> {
     static bool decode(const Json& j, int& v, FieldContext& ctx) {
         if (!j.is_number_integer()) return decodeFailed(ctx, "an integer", j);
-        v = j.get<int>();
+        const auto wide = j.get<long long>();
+        if (wide < INT32_MIN || wide > INT32_MAX || (j.is_number_unsigned() && wide < 0))
+            return decodeFailed(ctx, "a 32-bit integer", j);
+        v = static_cast<int>(wide);
         return true;
     }
 };
@@ -162,8 +165,7 @@ struct FieldCodec<Ref<GameObject>> {
 };
 
 // "@id" (first component of the wanted type on that object) or "@id#Type".
-bool decodeComponentRef(const Json& j, const TypeInfo* wanted, Component*& out,
-                        FieldContext& ctx);
+bool decodeComponentRef(const Json& j, const TypeInfo* wanted, Component*& out, FieldContext& ctx);
 
 template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
@@ -235,15 +237,15 @@ public:
 
     template <class M>
     ClassInfo& field(const std::string& name, M T::*member) {
-        info_.fields[name] = FieldInfo{
-            name,
-            [member](Component& c, const Json& j, FieldContext& ctx) {
-                return FieldCodec<M>::decode(j, static_cast<T&>(c).*member, ctx);
-            },
-            [](const Json& j, FieldContext& ctx) {
-                M scratch{};
-                return FieldCodec<M>::decode(j, scratch, ctx);
-            }};
+        info_.fields[name] =
+            FieldInfo{name,
+                      [member](Component& c, const Json& j, FieldContext& ctx) {
+                          return FieldCodec<M>::decode(j, static_cast<T&>(c).*member, ctx);
+                      },
+                      [](const Json& j, FieldContext& ctx) {
+                          M scratch{};
+                          return FieldCodec<M>::decode(j, scratch, ctx);
+                      }};
         return *this;
     }
     ClassInfo& method(const std::string& name, void (T::*fn)()) {
@@ -268,7 +270,9 @@ private:
 };
 
 template <class T>
-concept Describable = requires(ClassInfo<T>& c) { T::describe(c); };
+concept Describable = requires(ClassInfo<T>& c) {
+    T::describe(c);
+};
 
 // Registers T under `name`; T::describe(ClassInfo<T>&) is called when T has one. Registering the
 // same name again keeps the first registration.

@@ -61,7 +61,9 @@ struct WaitSeconds {
     void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
-inline WaitSeconds wait(double seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds wait(double seconds) {
+    return WaitSeconds{seconds};
+}
 
 // co_await nextFrame(): resume in the timer phase of the next frame, whatever the time scale.
 struct WaitNextFrame {
@@ -69,6 +71,8 @@ struct WaitNextFrame {
     void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
-inline WaitNextFrame nextFrame() { return {}; }
+inline WaitNextFrame nextFrame() {
+    return {};
+}
 
 }  // namespace qv

@@ -12,7 +12,9 @@ void WaitNextFrame::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->scheduleNextFrame(h.promise().id);
 }
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+    clear();
+}
 
 void Scheduler::clear() {
     // Destroying a frame may run destructors of its locals; take the table first so that
@@ -125,8 +127,7 @@ void Scheduler::stopAllOf(const Component* owner) {
     for (auto id : ids) stop(id);
 }
 
-void Scheduler::invoke(Component* owner, std::string name, std::function<void()> call,
-                       double due) {
+void Scheduler::invoke(Component* owner, std::string name, std::function<void()> call, double due) {
     const std::uint64_t id = nextId_++;
     invokes_.emplace(id, InvokeState{owner, std::move(name), std::move(call)});
     invokesByOwner_.emplace(owner, id);
@@ -163,8 +164,10 @@ void Scheduler::runDue(double now) {
         std::vector<FrameWaiter> waiters;
         waiters.swap(nextFrame_);
         for (const FrameWaiter& w : waiters) {
-            if (w.frame < frame_) resume(w.id);
-            else nextFrame_.push_back(w);  // asked for in this frame: the next one
+            if (w.frame < frame_)
+                resume(w.id);
+            else
+                nextFrame_.push_back(w);  // asked for in this frame: the next one
         }
     }
     std::vector<Entry> later;  // scheduled during this call, due or not

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <string_view>
 
 #include "platform/core/game_object.h"
 
@@ -116,6 +115,8 @@ void Transform::rotate(const glm::vec3& eulerDegrees) {
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
+    // A removed object's memory lasts only to the end of the frame: never hang anything on it.
+    if (parent && !*parent->owner_->lifeToken()) return;
     for (Transform* p = parent; p; p = p->parent_)
         if (p == this) return;  // would make a cycle
     const glm::vec3 wp = position();

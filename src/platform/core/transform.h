@@ -3,11 +3,10 @@
 // Coordinates: left-handed, y up, z forward, x right, metres; angles in degrees at the API.
 // Euler angles are (pitch x, yaw y, roll z), composed yaw * pitch * roll; a positive yaw turns
 // +z towards +x, so heading h faces (sin h, 0, cos h).
-#include <string_view>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <string_view>
+#include <vector>
 
 namespace qv {
 

@@ -71,6 +71,7 @@ struct ColliderRec {
     bool built = false;
     unsigned shapeVersion = 0;
     unsigned poseVersion = 0;  // transform version last written into Bullet
+    glm::vec3 builtScale{1.0f};  // world scale the shape was built at
     // Standalone object: static solids and every trigger.
     std::unique_ptr<btCollisionObject> object;
     std::unique_ptr<ShapeHolder> shape;
@@ -88,6 +89,7 @@ struct BodyRec {
     std::vector<Collider*> children;  // compound child index -> collider (null once removed)
     std::vector<ColliderRec*> triggers;
     unsigned poseVersion = 0;
+    glm::vec3 builtScale{1.0f};
     float appliedMass = -1;
     bool appliedKinematic = false;
     bool appliedGravity = true;
@@ -110,7 +112,14 @@ struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
         if (skip_ && proxy->m_clientObject == skip_) return false;
         return (proxy->m_collisionFilterGroup & m_collisionFilterMask) != 0;
     }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        // For a compound, Bullet passes the child's index as the triangle index.
+        if (r.m_hitFraction < m_closestHitFraction)
+            childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
     const btCollisionObject* skip_;
+    int childIndex = -1;
 };
 
 struct PhysicsWorldImpl {
@@ -129,6 +138,7 @@ struct PhysicsWorldImpl {
     std::vector<ColliderRec*> colliderOrder;  // registration order
     std::uint64_t nextSeq = 1;
     bool structureDirty = false;
+    bool wakeAll = false;  // a static solid moved or went: wake resting bodies
 
     struct Pair {
         std::uint64_t seqA, seqB;  // seqA < seqB

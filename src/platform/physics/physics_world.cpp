@@ -146,6 +146,7 @@ void PhysicsWorldImpl::dropContacts(const Collider* c) {
 void PhysicsWorldImpl::buildStandalone(ColliderRec& c) {
     destroyStandalone(c);
     c.shapeVersion = c.collider->shapeVersion();
+    c.builtScale = c.collider->transform().lossyScale();
     c.shape = buildShape(*c.collider, c.body != nullptr);
     c.built = true;
     if (!c.shape) return;
@@ -192,6 +193,7 @@ void PhysicsWorldImpl::buildBody(BodyRec& b) {
     b.dirty = false;
     b.triggers.clear();
     b.com = btTransform(btQuaternion::getIdentity(), toBt(rb.centerOfMass));
+    b.builtScale = rb.transform().lossyScale();
     b.compound = std::make_unique<btCompoundShape>(true, 4);
     const btTransform objPose = poseOf(rb.transform());
     const btTransform comInv = b.com.inverse();
@@ -379,6 +381,7 @@ void PhysicsWorld::remove(Collider& c) {
             if (child == &c) child = nullptr;
         if (!c.isTrigger) b->dirty = true;
     }
+    if (r->object && !c.isTrigger) impl_->wakeAll = true;
     impl_->destroyStandalone(*r);
     impl_->colliderOrder.erase(
         std::find(impl_->colliderOrder.begin(), impl_->colliderOrder.end(), r));
@@ -418,6 +421,10 @@ void PhysicsWorld::fixedStep(double dtD) {
     // transform was written is moved there. Pending pushes apply now.
     for (BodyRec* b : w.bodyOrder) {
         Rigidbody& rb = *b->rb;
+        // A body scaled by code gets its shapes rebuilt at the new size.
+        if (rb.transform().version() != b->poseVersion &&
+            rb.transform().lossyScale() != b->builtScale)
+            w.buildBody(*b);
         btRigidBody* body = b->body.get();
         if (rb.useGravity != b->appliedGravity) {
             b->appliedGravity = rb.useGravity;
@@ -467,8 +474,19 @@ void PhysicsWorld::fixedStep(double dtD) {
         const unsigned version = t.version();
         if (version == c->poseVersion) continue;
         c->poseVersion = version;
-        c->object->setWorldTransform(poseOf(t) * c->shape->offset);
-        w.world->updateSingleAabb(c->object.get());
+        if (t.lossyScale() != c->builtScale) {
+            w.buildStandalone(*c);  // scaled by code: rebuilt at the new size and pose
+        } else {
+            c->object->setWorldTransform(poseOf(t) * c->shape->offset);
+            w.world->updateSingleAabb(c->object.get());
+        }
+        if (!c->collider->isTrigger) w.wakeAll = true;
+    }
+    // A static shape moved or went away: resting bodies must notice (a rising floor).
+    if (w.wakeAll) {
+        w.wakeAll = false;
+        for (BodyRec* b : w.bodyOrder)
+            if (!b->rb->kinematic_ && b->body) b->body->activate(true);
     }
 
     // Hooks may remove hooks (a car switched off by another's step): re-find each by id.
@@ -502,12 +520,13 @@ void PhysicsWorld::fixedStep(double dtD) {
     std::vector<PhysicsWorldImpl::Pair> now;
     btDispatcher* d = w.world->getDispatcher();
     const int n = d->getNumManifolds();
+    // Bodies carry their BodyRec (the compound's child index names the part); standalone
+    // objects their ColliderRec.
     auto resolve = [](const btCollisionObject* o, int childIndex) -> Collider* {
         void* up = o->getUserPointer();
         if (!up) return nullptr;
-        if (const btRigidBody* rbody = btRigidBody::upcast(o)) {
+        if (btRigidBody::upcast(o)) {
             auto* b = static_cast<BodyRec*>(up);
-            (void)rbody;
             if (b->children.empty()) return nullptr;
             if (childIndex < 0 || childIndex >= int(b->children.size())) childIndex = 0;
             return b->children[childIndex];
@@ -652,7 +671,11 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& from, const glm
     if (void* up = cb.m_collisionObject->getUserPointer()) {
         if (btRigidBody::upcast(cb.m_collisionObject)) {
             auto* body = static_cast<BodyRec*>(up);
-            if (!body->children.empty()) hit.collider = body->children.front();
+            const int i = cb.childIndex;
+            if (i >= 0 && i < int(body->children.size()))
+                hit.collider = body->children[std::size_t(i)];
+            else if (!body->children.empty())
+                hit.collider = body->children.front();
         } else {
             hit.collider = static_cast<ColliderRec*>(up)->collider;
         }

@@ -1,5 +1,6 @@
 #include "platform/render/register_render.h"
 
+#include "platform/app/screen.h"
 #include "platform/core/assets.h"
 #include "platform/core/reflection.h"
 #include "platform/render/camera.h"
@@ -19,9 +20,11 @@ void registerRenderTypes() {
     registerType<Light>("Light");
     registerType<ParticleSystem>("ParticleSystem");
     Assets::setLoader<Texture>(loadTextureAsset);
+    Assets::setLoader<TextureSet>(loadTextureSetAsset);
     Assets::setLoader<Material>(loadMaterialAsset);
     Assets::setLoader<SkyMaterial>(loadSkyAsset);
     RenderSettings::registerSlots();
+    Screen::registerSlots();  // the display's sleep setting travels with the renderer's
 }
 
 }  // namespace qv

@@ -55,8 +55,8 @@ void pushTriangle(std::vector<TerrainVertex>& out, glm::vec3 a, glm::vec3 b, glm
 // sample is kept, so neighbouring patches always share the same border whatever their levels
 // and no crack can open. A coarse cell touching the border is drawn as a fan from its centre
 // through the border samples.
-void buildLevel(const Grid& g, int pi, int pj, int ci, int cj, int step, float minH,
-                float rangeH, std::vector<TerrainVertex>& out) {
+void buildLevel(const Grid& g, int pi, int pj, int ci, int cj, int step, float minH, float rangeH,
+                std::vector<TerrainVertex>& out) {
     std::vector<int> xs, zs;
     for (int i = 0; i < ci; i += step) xs.push_back(i);
     xs.push_back(ci);

@@ -4,7 +4,8 @@
 // the coarser mesh shows against the full heightmap. A patch is drawn at the coarsest step whose
 // error, projected to the screen at the patch's distance, stays within the terrain's heightmap
 // pixel error. Every level keeps the full-resolution border of its patch, so patches of
-// different levels meet without cracks. Layer weights ride along in each vertex: see terrainLayerWeights().
+// different levels meet without cracks. Layer weights ride along in each vertex: see
+// terrainLayerWeights().
 #include <glm/glm.hpp>
 #include <vector>
 

@@ -204,6 +204,27 @@ std::shared_ptr<Texture> generateTexture(const nlohmann::json& params, const std
     return t;
 }
 
+std::shared_ptr<TextureSet> loadTextureSetAsset(const std::string& name, std::string& error) {
+    Json doc;
+    if (!readAssetJson("texturesets", name, doc, error)) return nullptr;
+    auto set = std::make_shared<TextureSet>();
+    set->name = name;
+    const std::string file = "texturesets/" + name + ".json";
+    if (!readOptional(doc, "textures", set->textures, file, error)) return nullptr;
+    if (set->textures.empty()) {
+        error = file + ": textures must list at least one texture";
+        return nullptr;
+    }
+    for (const std::string& t : set->textures) {
+        std::string err;
+        if (!Assets::load<Texture>(t, err)) {
+            error = file + ": " + err;
+            return nullptr;
+        }
+    }
+    return set;
+}
+
 std::shared_ptr<Texture> loadTextureAsset(const std::string& name, std::string& error) {
     Json doc;
     if (!readAssetJson("textures", name, doc, error)) return nullptr;

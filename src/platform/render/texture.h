@@ -46,4 +46,13 @@ std::shared_ptr<Texture> generateTexture(const nlohmann::json& params, const std
 // The asset loader for Asset<Texture>: assets/textures/<name>.json.
 std::shared_ptr<Texture> loadTextureAsset(const std::string& name, std::string& error);
 
+// An ordered list of terrain textures (a level theme): assets/texturesets/<name>.json with
+// {"textures": ["grass", "dirt", ...]}. Every texture must load. Applied to a terrain, texture i
+// becomes layer i.
+struct TextureSet {
+    std::string name;
+    std::vector<std::string> textures;
+};
+std::shared_ptr<TextureSet> loadTextureSetAsset(const std::string& name, std::string& error);
+
 }  // namespace qv

@@ -3,7 +3,6 @@
 // quads from a coverage atlas, in pixels from the top-left of the screen. The GL backend batches
 // them in call order.
 #include <cstdint>
-
 #include <glm/glm.hpp>
 
 namespace qv {

@@ -143,9 +143,8 @@ bool Parser::components(const Json& list, const std::string& objName, ObjectSpec
 
 bool Parser::object(const Json& o, const std::string& id, const std::string& parentId, int depth,
                     SceneSpec& out) {
-    const std::string name = o.contains("name") && o["name"].is_string()
-                                 ? o["name"].get<std::string>()
-                                 : id;
+    const std::string name =
+        o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : id;
     std::string err;
     if (!onlyKnownKeys(o,
                        {"id", "name", "tag", "active", "parent", "position", "rotation", "scale",
@@ -190,9 +189,9 @@ bool Parser::prefabInstance(const Json& o, const std::string& id, const std::str
     const Json& ov = o["overrides"];
     if (!ov.is_object()) return fail(name, "'overrides' must be an object");
     const Json& rootEntry = prefab["objects"][0];
-    const std::string rootLocal =
-        rootEntry.contains("id") && rootEntry["id"].is_string() ? rootEntry["id"].get<std::string>()
-                                                                : std::string();
+    const std::string rootLocal = rootEntry.contains("id") && rootEntry["id"].is_string()
+                                      ? rootEntry["id"].get<std::string>()
+                                      : std::string();
     for (auto& [local, change] : ov.items()) {
         // The prefab's root carries the instance's id: "." or its own local id names it.
         const std::string target = (local == "." || local == rootLocal) ? id : id + "/" + local;
@@ -209,23 +208,24 @@ bool Parser::prefabInstance(const Json& o, const std::string& id, const std::str
         if (!change.contains("components")) continue;
         if (!change["components"].is_object())
             return fail(name, "override of '" + local + "': 'components' must be an object");
+        const std::string where = "override of '" + local + "': ";
         for (auto& [typeName, fields] : change["components"].items()) {
             ComponentSpec* cs = nullptr;
             for (auto& c : spec->components)
                 if (c.type->name == typeName) cs = &c;
             if (!cs)
-                return fail(spec->name, "override names component '" + typeName +
-                                            "' that the prefab object lacks");
+                return fail(name, where + "prefab object '" + spec->name + "' has no component '" +
+                                      typeName + "'");
             if (!fields.is_object())
-                return fail(spec->name, "override of component " + typeName + " must be an object");
+                return fail(name, where + "component " + typeName + " must be an object");
             for (auto& [fname, v] : fields.items()) {
                 if (fname == "enabled") {
-                    if (!v.is_boolean()) return fail(spec->name, "'enabled' must be a boolean");
+                    if (!v.is_boolean()) return fail(name, where + "'enabled' must be a boolean");
                     cs->enabled = v.get<bool>();
                     continue;
                 }
                 if (!cs->type->field(fname))
-                    return fail(spec->name, "unknown field '" + fname + "' of " + typeName);
+                    return fail(name, where + "unknown field '" + fname + "' of " + typeName);
                 cs->fields[fname] = v;
             }
         }
@@ -279,10 +279,13 @@ bool Parser::objects(const Json& list, const std::string& idPrefix, const std::s
                     const std::string s = v.get<std::string>();
                     if (s.size() > 1 && s[0] == '@') {
                         const auto hash = s.find('#');
-                        const std::string rid = s.substr(1, hash == std::string::npos ? std::string::npos : hash - 1);
+                        const std::string rid =
+                            s.substr(1, hash == std::string::npos ? std::string::npos : hash - 1);
                         const std::string rest = hash == std::string::npos ? "" : s.substr(hash);
-                        if (rid == firstLocal) v = "@" + rootId + rest;
-                        else if (localIds.count(rid)) v = "@" + idPrefix + rid + rest;
+                        if (rid == firstLocal)
+                            v = "@" + rootId + rest;
+                        else if (localIds.count(rid))
+                            v = "@" + idPrefix + rid + rest;
                     }
                 } else if (v.is_array() || v.is_object()) {
                     for (auto& item : v) fix(item);
@@ -375,10 +378,24 @@ std::unique_ptr<SceneSpec> parseSceneJsonUnguarded(const Json& doc, const std::s
             error = "scene '" + file + "': object '" + o.name + "': duplicate id '" + o.id + "'";
             return nullptr;
         }
+    std::unordered_map<std::string, const ObjectSpec*> byId;
+    for (auto& o : spec->objects) byId[o.id] = &o;
+    for (auto& o : spec->objects) {
+        // A parent chain longer than the scene loops back on itself.
+        const ObjectSpec* p = &o;
+        for (std::size_t steps = 0; p && !p->parentId.empty(); ++steps) {
+            if (steps > spec->objects.size()) {
+                error = "scene '" + file + "': object '" + o.name + "': its parents form a loop";
+                return nullptr;
+            }
+            auto it = byId.find(p->parentId);
+            p = it == byId.end() ? nullptr : it->second;
+        }
+    }
     for (auto& o : spec->objects)
         if (!o.parentId.empty() && !ids.count(o.parentId)) {
-            error = "scene '" + file + "': object '" + o.name + "': unknown parent '" +
-                    o.parentId + "'";
+            error = "scene '" + file + "': object '" + o.name + "': unknown parent '" + o.parentId +
+                    "'";
             return nullptr;
         }
     DryContext ctx(*spec);

@@ -3,12 +3,11 @@
 // components with field values; "@id" and "@id#Type" reference other objects; "prefab" pulls in
 // a shared piece with overrides. Parsing and validation run off the main thread and touch no
 // live object; building happens on the main thread in the scene-switch phase.
+#include <glm/glm.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
 namespace qv {
 

@@ -29,6 +29,12 @@ public:
     float progress() const { return activated_ ? 1.0f : (done_ ? 0.9f : progress_); }
     const std::string& sceneName() const { return name_; }
     const std::string& error() const { return error_; }
+    bool failed() const { return failed_; }
+    // Blocks until the loading thread has parsed the file (tests: makes the frame of the
+    // activation independent of thread timing). The result is taken in the next scene phase.
+    void waitUntilParsed() const {
+        if (future_.valid()) future_.wait();
+    }
 
 private:
     friend class SceneManager;
@@ -49,7 +55,10 @@ public:
     // Scene list in build order (index 0 is the splash scene). Read from build.json on first
     // use; tests may set it.
     const std::vector<std::string>& buildList();
-    void setBuildList(std::vector<std::string> names) { build_ = std::move(names); loaded_ = true; }
+    void setBuildList(std::vector<std::string> names) {
+        build_ = std::move(names);
+        loaded_ = true;
+    }
     int buildIndexOf(const std::string& name);
 
     // False (and a log line) when the name is not in the build list.

@@ -18,8 +18,8 @@ void RecordingAnalyticsClient::namedEvent(const std::string& name,
 }
 
 int RecordingAnalyticsClient::count(const std::string& name) const {
-    return static_cast<int>(
-        std::count_if(events_.begin(), events_.end(), [&](auto& e) { return e.name == name; }));
+    return static_cast<int>(std::count_if(events_.begin(), events_.end(),
+                                          [&](const auto& e) { return e.name == name; }));
 }
 
 JsonLinesAnalyticsClient::JsonLinesAnalyticsClient(std::string path, TimeSource now)

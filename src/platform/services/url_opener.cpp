@@ -3,6 +3,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 
 extern char** environ;
@@ -12,9 +14,10 @@ namespace qv {
 bool isOpenableUrl(const std::string& url) {
     const bool scheme = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
     if (!scheme) return false;
-    for (unsigned char ch : url)
-        if (ch < 0x20 || ch == 0x7f) return false;
-    return true;
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto ch = static_cast<unsigned char>(c);
+        return ch < 0x20 || ch == 0x7f;
+    });
 }
 
 bool RecordingUrlOpener::open(const std::string& url) {

@@ -18,25 +18,30 @@ std::int32_t KeyValueStore::getInt(const std::string& key, std::int32_t fallback
 void KeyValueStore::setInt(const std::string& key, std::int32_t value) {
     auto [it, inserted] = values_.try_emplace(key, value);
     if (!inserted) {
-        if (it->second == value) return;
+        if (it->second == value) return;  // unchanged: no write at all
         it->second = value;
+    } else if (!erased_.empty()) {
+        erased_.erase(key);
     }
-    dirty_.insert(key);
+    dirty_.insert(&*it);
 }
 
 void KeyValueStore::deleteKey(const std::string& key) {
-    if (values_.erase(key)) dirty_.insert(key);
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    dirty_.erase(&*it);
+    values_.erase(it);
+    erased_.insert(key);
 }
 
 void KeyValueStore::commit() {
-    if (dirty_.empty()) return;
+    if (dirty_.empty() && erased_.empty()) return;
     std::vector<Change> changes;
-    changes.reserve(dirty_.size());
-    for (const auto& k : dirty_) {
-        auto it = values_.find(k);
-        changes.push_back({k, it == values_.end() ? 0 : it->second, it == values_.end()});
-    }
+    changes.reserve(dirty_.size() + erased_.size());
+    for (const auto* entry : dirty_) changes.push_back({entry->first, entry->second, false});
+    for (const auto& key : erased_) changes.push_back({key, 0, true});
     dirty_.clear();
+    erased_.clear();
     write(std::move(changes));
 }
 
@@ -45,6 +50,7 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
 }
 
 SqliteStore::~SqliteStore() {
+    commit();  // what changed since the last frame; the writer drains it before it stops
     if (writer_.joinable()) {
         {
             std::lock_guard lock(mutex_);
@@ -86,8 +92,9 @@ bool SqliteStore::tryOpen(std::string& error) {
         error = sqlite3_errmsg(db_);
         return false;
     }
-    bool healthy = sqlite3_step(check) == SQLITE_ROW &&
-                   std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    bool healthy =
+        sqlite3_step(check) == SQLITE_ROW &&
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
     sqlite3_finalize(check);
     if (!healthy) {
         error = "integrity check failed";
@@ -147,9 +154,10 @@ bool SqliteStore::open() {
     std::filesystem::rename(path_, aside, ec);
     if (ec) {
         // Never delete it, and never write over it either.
-        log::errorf("saved data '{}' could not be read ({}) nor moved aside ({}); progress will "
-                    "not be kept",
-                    path_, error, ec.message());
+        log::errorf(
+            "saved data '{}' could not be read ({}) nor moved aside ({}); progress will "
+            "not be kept",
+            path_, error, ec.message());
         return false;
     }
     for (const char* suffix : {"-wal", "-shm"}) {

@@ -25,7 +25,7 @@ public:
     bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
     void deleteKey(const std::string& key);
     const std::unordered_map<std::string, std::int32_t>& values() const { return values_; }
-    std::size_t dirtyCount() const { return dirty_.size(); }
+    std::size_t dirtyCount() const { return dirty_.size() + erased_.size(); }
 
     // Hands changed keys to the backend; must not wait for the disk.
     void commit();
@@ -42,7 +42,10 @@ protected:
     std::unordered_map<std::string, std::int32_t> values_;
 
 private:
-    std::unordered_set<std::string> dirty_;
+    // Changed entries by address (unordered_map nodes never move), so a write hashes its key
+    // once; erased keys by name, since their node is gone.
+    std::unordered_set<std::unordered_map<std::string, std::int32_t>::value_type*> dirty_;
+    std::unordered_set<std::string> erased_;
 };
 
 class MemoryStore : public KeyValueStore {

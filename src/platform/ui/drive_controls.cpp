@@ -20,6 +20,11 @@ float wrapDegrees(float a) {
 }
 }  // namespace
 
+void DriveButton::start() {
+    if (std::find(std::begin(kActions), std::end(kActions), action) == std::end(kActions))
+        log::errorf("DriveButton on '{}': unknown action '{}'", gameObject().name(), action);
+}
+
 void DriveButton::describe(ClassInfo<DriveButton>& c) {
     c.field("action", &DriveButton::action);
 }
@@ -42,8 +47,6 @@ OnScreenDrive readOnScreenDrive(Engine& engine) {
             d.brake = 1;
         } else if (a == "handbrake") {
             d.handbrake = true;
-        } else if (std::find(std::begin(kActions), std::end(kActions), a) == std::end(kActions)) {
-            log::errorf("DriveButton on '{}': unknown action '{}'", b->gameObject().name(), a);
         }
     }
     d.steer = right - left;

@@ -25,6 +25,7 @@ public:
     void onPointerDown(const PointerEvent&) override { ++holders_; }
     void onPointerUp(const PointerEvent&) override { holders_ = holders_ > 0 ? holders_ - 1 : 0; }
     void onDisable() override { holders_ = 0; }
+    void start() override;  // reports an unknown action once
     static void describe(ClassInfo<DriveButton>& c);
 
 private:

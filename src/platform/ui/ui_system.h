@@ -104,7 +104,8 @@ public:
     // Queues a press and release at a point for the next frame's routing (script clicks).
     void queueTap(glm::vec2 pos) { taps_.push_back(pos); }
 
-    // Everything to draw this frame, in draw order (valid after layout()).
+    // Everything to draw this frame, in draw order. Lays the UI out first, so what update and
+    // the animators changed since input shows at once.
     std::vector<UIDrawItem> drawList();
 
     // EngineSystem

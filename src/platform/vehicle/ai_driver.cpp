@@ -174,12 +174,17 @@ void AIDriver::fixedUpdate() {
         reverseFor_ -= dt;
         throttle = -1;
         brake = 0;
-        steer = -steer;
+        steer = reverseSteer_;
     } else if (throttle > 0.3f && std::abs(v) < 1.0f) {
         stuckFor_ += dt;
         if (stuckFor_ > stuckTime) {
+            // Back out with the wheels turned the other way, so the nose swings towards the
+            // target; head-on into something, try each side in turn.
             stuckFor_ = 0;
             reverseFor_ = reverseTime;
+            reverseSteer_ = std::abs(steer) > 0.2f ? (steer > 0 ? -1.0f : 1.0f)
+                                                   : (reversals_ % 2 ? 1.0f : -1.0f);
+            ++reversals_;
         }
     } else {
         stuckFor_ = 0;

@@ -34,6 +34,7 @@ public:
     int lapsCompleted() const { return laps_; }
     int waypointsPassed() const { return passed_; }
     int resets() const { return resets_; }
+    int reversals() const { return reversals_; }
     // A path without loop ends at its last waypoint; the car then stops.
     bool finished() const { return finished_; }
     // Replaces the path from code (the autodrive option copies an opponent's path).
@@ -54,6 +55,8 @@ private:
     int laps_ = 0;
     int passed_ = 0;
     int resets_ = 0;
+    int reversals_ = 0;
+    float reverseSteer_ = 0;
     float stuckFor_ = 0, reverseFor_ = 0, flippedFor_ = 0;
 };
 

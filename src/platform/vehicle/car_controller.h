@@ -31,7 +31,7 @@ public:
     float maxEngineForce = 6000.0f;    // newtons at standstill (split over driven wheels)
     float topSpeed = 40.0f;            // m/s; force falls to zero there
     float reverseSpeed = 10.0f;        // m/s
-    float maxBrakeForce = 12000.0f;    // newtons over all four wheels at full brake
+    float maxBrakeForce = 20000.0f;    // brake strength over all four wheels, about newtons
     float handbrakeForce = 8000.0f;    // newtons on the rear wheels
     float rollingResistance = 300.0f;  // newtons with no input, so a car coasts to rest
     bool rearWheelDrive = false;       // false: all four wheels driven

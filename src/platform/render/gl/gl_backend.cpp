@@ -511,7 +511,9 @@ struct GlRenderBackend::Impl : UiPainter {
                              1);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 break;
-            case CameraClear::Sky: glClear(GL_DEPTH_BUFFER_BIT); break;
+            case CameraClear::Sky:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
             case CameraClear::Depth:
                 glClear(GL_DEPTH_BUFFER_BIT);
                 break;

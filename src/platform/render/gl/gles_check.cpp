@@ -1,0 +1,90 @@
+#include "platform/render/gl/gles_check.h"
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#include "platform/render/gl/shaders.h"
+
+namespace qv {
+
+namespace {
+
+bool compileAndLink(const char* vs, const char* fs, const char* what, std::string& error) {
+    const std::string pre = shaders::shaderPrelude(true);
+    GLuint prog = glCreateProgram();
+    for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+        GLuint s = glCreateShader(type);
+        const std::string text = pre + src;
+        const char* p = text.c_str();
+        glShaderSource(s, 1, &p, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048];
+            glGetShaderInfoLog(s, sizeof log, nullptr, log);
+            error = fmt::format("{} {} shader as GLSL ES: {}", what,
+                                type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+            glDeleteShader(s);
+            glDeleteProgram(prog);
+            return false;
+        }
+        glAttachShader(prog, s);
+        glDeleteShader(s);
+    }
+    glLinkProgram(prog);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(prog, sizeof log, nullptr, log);
+        error = fmt::format("{} program as GLSL ES: {}", what, log);
+    }
+    glDeleteProgram(prog);
+    return ok != 0;
+}
+
+}  // namespace
+
+bool compileShadersAsGles(std::string& error, bool& skipped) {
+    skipped = true;
+    if (!epoxy_has_egl()) return error = "no EGL", false;
+    EGLDisplay d =
+        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor))
+        return error = "no surfaceless EGL display", false;
+    EGLContext previous = eglGetCurrentContext();
+    EGLDisplay previousDisplay = eglGetCurrentDisplay();
+    EGLenum previousApi = eglQueryAPI();
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const EGLint attrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    EGLContext c = eglCreateContext(d, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attrs);
+    if (c == EGL_NO_CONTEXT || !eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, c)) {
+        eglBindAPI(previousApi);
+        return error = "no OpenGL ES 3 context", false;
+    }
+    skipped = false;
+    struct Pair {
+        const char *vs, *fs, *what;
+    } pairs[] = {{shaders::kMeshVertex, shaders::kMeshFragment, "mesh"},
+                 {shaders::kTerrainVertex, shaders::kTerrainFragment, "terrain"},
+                 {shaders::kSkyVertex, shaders::kSkyFragment, "sky"},
+                 {shaders::kParticleVertex, shaders::kParticleFragment, "particle"},
+                 {shaders::kUiVertex, shaders::kUiFragment, "ui"}};
+    bool ok = true;
+    for (const Pair& p : pairs)
+        if (!compileAndLink(p.vs, p.fs, p.what, error)) {
+            ok = false;
+            break;
+        }
+    eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(d, c);
+    eglBindAPI(previousApi);
+    if (previous != EGL_NO_CONTEXT)
+        eglMakeCurrent(previousDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, previous);
+    return ok;
+}
+
+}  // namespace qv

@@ -1,0 +1,137 @@
+// End-to-end: the real binary rendering offscreen, its fallback without a display, and the
+// render benchmark mode.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+class BinaryRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(QV_BUILD_DIR) / "test-binary-render" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    Outcome run(const std::string& env, const std::string& args) {
+        const std::string outFile = (dir / "stdout.txt").string();
+        const std::string errFile = (dir / "stderr.txt").string();
+        const std::string cmd = env + " " + std::string(QV_BINARY) + " --data-dir '" +
+                                (dir / "data").string() + "' " + args + " >'" + outFile + "' 2>'" +
+                                errFile + "'";
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(outFile), read(errFile)};
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string script(const std::string& text) {
+        const std::string path = (dir / "script.jsonl").string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    fs::path dir;
+};
+
+// Width and height from a PNG's header.
+bool pngSize(const fs::path& p, int& w, int& h) {
+    std::ifstream in(p, std::ios::binary);
+    unsigned char b[24] = {};
+    if (!in.read(reinterpret_cast<char*>(b), 24) || b[1] != 'P' || b[2] != 'N' || b[3] != 'G')
+        return false;
+    w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+    h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+    return true;
+}
+
+TEST_F(BinaryRender, OffscreenScriptWritesTheScreenshotItAsksFor) {
+    const std::string s = script(
+        "{\"step\": \"frames\", \"count\": 5}\n"
+        "{\"step\": \"screenshot\", \"file\": \"course.png\"}\n");
+    const Outcome r = run("", "--offscreen --scene fixture_course --script '" + s + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngSize(dir / "data/screenshots/course.png", w, h)) << r.err;
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    // A rendered course compresses far worse than the flat placeholder of a headless run.
+    EXPECT_GT(fs::file_size(dir / "data/screenshots/course.png"), 100000u);
+}
+
+TEST_F(BinaryRender, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
+    const std::string dump = (dir / "dump.json").string();
+    const Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                          "--scene fixture_course --frames 3 --dump '" + dump + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read(dir / "data/quorvane.log").find("no display found; running headless"),
+              std::string::npos);
+    const auto d = nlohmann::json::parse(read(dump));
+    EXPECT_EQ(d["render"]["backend"], "null");
+    ASSERT_EQ(d["render"]["terrains"].size(), 1u);
+    EXPECT_EQ(d["render"]["terrains"][0]["layers"][0], "grass");
+}
+
+TEST_F(BinaryRender, BenchmarkModePrintsFramesPerSecondAndTriangles) {
+    const Outcome r = run("", "--bench-render fixture_course --frames 20 --offscreen");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("fps: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("triangles: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1280x720"), std::string::npos) << r.out;
+    const Outcome headless = run("", "--bench-render fixture_course --frames 20 --headless");
+    EXPECT_EQ(headless.status, 2) << "a benchmark without a renderer is refused";
+}
+
+// The desktop path: a window on a virtual X server (Xvfb), drawn through GLX. Skips only when
+// Xvfb is not installed.
+TEST_F(BinaryRender, WindowedRunDrawsAndRemembersTheWindowSize) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    const int display = 200 + int(getpid() % 500);
+    const pid_t x = fork();
+    ASSERT_GE(x, 0);
+    if (x == 0) {
+        const std::string d = ":" + std::to_string(display);
+        execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    for (int i = 0; i < 100 && !fs::exists(socket); ++i) usleep(50000);
+    const std::string s = script(
+        "{\"step\": \"frames\", \"count\": 5}\n"
+        "{\"step\": \"screenshot\", \"file\": \"window.png\"}\n");
+    const Outcome r =
+        run("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(display),
+            "--scene fixture_course --script '" + s + "'");
+    kill(x, SIGTERM);
+    waitpid(x, nullptr, 0);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read(dir / "data/quorvane.log").find("running headless"), std::string::npos)
+        << read(dir / "data/quorvane.log");
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngSize(dir / "data/screenshots/window.png", w, h));
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    const auto settings = nlohmann::json::parse(read(dir / "data/window.json"));
+    EXPECT_EQ(settings["width"], 1280);
+}
+
+}  // namespace
