@@ -76,7 +76,8 @@ protected:
     fs::path dir_;
 };
 
-// The level the flow picks and the scene the catalogue gives it.
+// The level the flow picks and the scene the catalogue gives it. Level 1 until the courses
+// bring "scene5"; then Level10 / 10 / "scene5" is the run the front end was built for.
 constexpr const char* kLevelButton = "SelectCanvas/View1/Level01";
 constexpr int kLevel = 1;
 constexpr const char* kLevelScene = "scene1";
