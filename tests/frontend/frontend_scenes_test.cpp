@@ -54,6 +54,19 @@ protected:
     std::shared_ptr<UserSettingsStore> settings;
 };
 
+TEST_F(FrontendScenesTest, EachSceneParsesInBuildOrderAndRunsItsFirstFrames) {
+    const char* order[] = {"splash", "mainmenu", "garage", "levelselection", "loading"};
+    bootGame();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(engine->scenes().buildIndexOf(order[i]), i);
+        std::string error;
+        EXPECT_TRUE(parseSceneFile(engine->scenes().scenePath(order[i]), order[i], error)) << error;
+        ASSERT_TRUE(engine->scenes().loadNow(order[i])) << order[i];
+        engine->runFrames(3);
+        EXPECT_EQ(activeScene(), order[i]);
+    }
+}
+
 TEST_F(FrontendScenesTest, FromTheSplashThroughGarageAndLevelSelectionToTheLoadingScreen) {
     presetStore = [](KeyValueStore& s) { s.setInt("SCORE", 2500); };
     app->versionString = QV_VERSION;
