@@ -131,4 +131,5 @@ BENCHMARK(qv::BM_PhysicsPhase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(qv::BM_BareStepSimulation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(qv::BM_PhysicsPhaseOverBareStep)->Unit(benchmark::kMicrosecond);
 
-// main() is core_bench.cpp's: it runs every registered benchmark and prints the ratios.
+// Each bench file is its own program (see CMakeLists.txt).
+BENCHMARK_MAIN();

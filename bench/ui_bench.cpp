@@ -93,3 +93,6 @@ void BM_UiPrimitivesWithFont(benchmark::State& state) {
 BENCHMARK(BM_UiPrimitivesWithFont)->Arg(16)->Arg(64);
 
 }  // namespace
+
+// Each bench file is its own program (see CMakeLists.txt).
+BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include "frontend/register_frontend.h"
 #include "game_data/register_game_data.h"
+#include "level/register_behaviours.h"
 #include "level/register_level.h"
 #include "platform/register_platform.h"
 #include "services/register_services.h"
@@ -16,6 +17,7 @@ void registerAllTypes() {
     registerPlatformTypes();
     registerGameDataTypes();
     registerLevelTypes();
+    registerBehaviourTypes();
     registerFrontendTypes();
     registerServiceTypes();
 }

@@ -76,14 +76,20 @@ TEST_F(Scene1Test, CourseHasRoadJumpsAndTheFinishVolume) {
 }
 
 TEST_F(Scene1Test, PanelButtonsReachTheController) {
-    std::set<std::string> bound;
+    std::set<std::string> bound, hud;
     for (Button* b : engine_->findObjectsOfType<Button>(true))
         for (const MethodCall& call : b->onClick) {
-            EXPECT_EQ(call.target.get(), gm_);
-            bound.insert(call.method);
+            ASSERT_TRUE(call.target);
+            if (call.target.get() == gm_)
+                bound.insert(call.method);
+            else
+                hud.insert(call.target->typeName() + "." + call.method);
         }
     EXPECT_EQ(bound, (std::set<std::string>{"pause", "helicoptercamer", "next", "restart",
                                             "mainmenu", "RateUs"}));
+    // The HUD's view and steering buttons go to their own switches.
+    EXPECT_EQ(hud, (std::set<std::string>{"cameraswitch.buttonPress",
+                                          "steeringswitch.onButtonPress"}));
     for (const Ref<GameObject>* o :
          {&gm_->completepanel, &gm_->failpanel, &gm_->pausepanel, &gm_->timerstop, &gm_->helicamera,
           &gm_->three3, &gm_->two2, &gm_->one1, &gm_->go, &gm_->particlesysComplete})

@@ -1,0 +1,25 @@
+#include "level/AIWayPoints.h"
+
+#include <algorithm>
+
+#include "platform/core/reflection.h"
+
+namespace qv {
+
+void AIWayPoints::start() {
+    if (check) std::reverse(waypoints.begin(), waypoints.end());
+}
+
+std::vector<glm::vec3> AIWayPoints::positions() const {
+    std::vector<glm::vec3> out;
+    out.reserve(waypoints.size());
+    for (const Ref<GameObject>& w : waypoints)
+        if (GameObject* o = w.get()) out.push_back(o->transform().position());
+    return out;
+}
+
+void AIWayPoints::describe(ClassInfo<AIWayPoints>& c) {
+    c.field("waypoints", &AIWayPoints::waypoints).field("check", &AIWayPoints::check);
+}
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+#include "level/timer.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/graphic.h"
+
+namespace qv {
+
+std::string formatLevelClock(float elapsedSeconds) {
+    const int minutes = static_cast<int>(elapsedSeconds) / 60;
+    const double seconds = std::fmod(static_cast<double>(elapsedSeconds), 60.0);
+    // {fmt} ignores the locale unless asked, so the separator stays ".".
+    return fmt::format("{}:{:.2f}", minutes, seconds);
+}
+
+void timer::start() {
+    starttimer1 = static_cast<float>(engine().time());
+}
+
+void timer::update() {
+    const float elapsed = static_cast<float>(engine().time()) - starttimer1;
+    if (timertext) timertext->setText(formatLevelClock(elapsed));
+}
+
+void timer::describe(ClassInfo<timer>& c) {
+    c.field("timertext", &timer::timertext);
+}
+
+}  // namespace qv

@@ -1,0 +1,104 @@
+// The real binary drives scene1 headless with the AI at the wheel and dumps its state every half
+// second: the boost and slow-motion zones, the rear camera and the stunt counter seen from outside.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+class Scene1Run : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(QV_BUILD_DIR) / ("scene1-run-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs `seconds` of play as half-second slices, each followed by a dump; returns the dumps.
+    std::vector<Json> playWithDumps(int halfSeconds) {
+        std::ofstream script(dir_ / "run.jsonl");
+        for (int i = 0; i < halfSeconds; ++i)
+            script << R"({"step":"frames","count":30})"
+                   << "\n"
+                   << Json{{"step", "dump"}, {"file", dumpPath(i)}}.dump() << "\n";
+        script.close();
+        const std::string cmd = std::string("'") + QV_BINARY + "' --headless --scene scene1 " +
+                                "--level 1 --autodrive --data-dir '" + dir_.string() +
+                                "' --assets '" + QV_SOURCE_ASSETS + "' --script '" +
+                                (dir_ / "run.jsonl").string() + "' > '" +
+                                (dir_ / "out.txt").string() + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+        std::vector<Json> dumps;
+        for (int i = 0; i < halfSeconds; ++i) {
+            std::ifstream in(dumpPath(i));
+            if (!in) break;
+            dumps.push_back(Json::parse(in));
+        }
+        return dumps;
+    }
+    std::string dumpPath(int i) const {
+        return (dir_ / ("d" + std::to_string(i) + ".json")).string();
+    }
+    static const Json* object(const Json& d, const std::string& path) {
+        for (const Json& o : d["objects"])
+            if (o["path"] == path) return &o;
+        return nullptr;
+    }
+    static int stunt(const Json& d) {
+        return std::stoi((*object(d, "hud/stuntText"))["text"].get<std::string>());
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Scene1Run, TheCourseSlowsTimeForTheJumpBoostsOnceAndScoresTheAirTime) {
+    const std::vector<Json> dumps = playWithDumps(80);
+    ASSERT_EQ(dumps.size(), 80u);
+
+    // The boost pad is there at the start and gone after the car has been over it.
+    EXPECT_NE(object(dumps.front(), "boostZone"), nullptr);
+    EXPECT_EQ(object(dumps.back(), "boostZone"), nullptr);
+
+    // Slow motion: 0.4 for a stretch, then 1 again; the stunt counter climbs over the jump.
+    int firstSlow = -1, backToNormal = -1;
+    for (int i = 0; i < int(dumps.size()); ++i) {
+        const double scale = dumps[i]["timeScale"];
+        if (scale == 0.4 && firstSlow < 0) firstSlow = i;
+        if (firstSlow >= 0 && backToNormal < 0 && scale == 1.0) backToNormal = i;
+    }
+    ASSERT_GE(firstSlow, 0) << "never in slow motion";
+    ASSERT_GT(backToNormal, firstSlow) << "slow motion never ended";
+    // 2 game seconds at 0.4 are 5 real seconds: about ten half-second slices.
+    EXPECT_GE(backToNormal - firstSlow, 9);
+    EXPECT_LE(backToNormal - firstSlow, 11);
+    EXPECT_GT(stunt(dumps[backToNormal + 1]), stunt(dumps[firstSlow]) + 8 * 30)
+        << "the jump in slow motion scores its air time";
+
+    // A car reached the rear-camera zone: the rear view is on for the rest of the run.
+    const Json* rear = object(dumps.back(), "MainCameraRig/rearView");
+    ASSERT_NE(rear, nullptr);
+    EXPECT_TRUE((*rear)["active"].get<bool>());
+    EXPECT_FALSE((*object(dumps.front(), "MainCameraRig/rearView"))["active"].get<bool>());
+
+    // The clock ran from the start and held once the level was complete.
+    EXPECT_EQ(dumps.back()["timeScale"], 0.0);
+    EXPECT_EQ((*object(dumps.back(), "hud/clockText"))["text"],
+              (*object(dumps[dumps.size() - 2], "hud/clockText"))["text"]);
+    EXPECT_EQ(stunt(dumps.back()), stunt(dumps[dumps.size() - 2])) << "held while complete";
+}
+
+}  // namespace
+}  // namespace qv
