@@ -260,34 +260,8 @@ def settings_rows(sc):
 
 # --- garage ---------------------------------------------------------------------------------
 
-CARS = [
-    # name, paint, body length, cabin offset, speed, handling, grip
-    ("RAZOR", "#d9534f", 4.2, -0.3, 7, 6, 5),
-    ("BOULDER", "#f2a93b", 4.6, 0.0, 5, 5, 9),
-    ("VIPER", "#3fb56b", 4.4, 0.2, 8, 7, 5),
-    ("NOMAD", "#2f6690", 4.8, -0.4, 6, 6, 7),
-    ("HORNET", "#e6d22e", 4.0, 0.3, 9, 8, 4),
-    ("TITAN", "#8b3a62", 5.0, 0.0, 6, 5, 8),
-]
-
-
-def car_model(sc, k, parent):
-    name, paint, length, cab, *_ = CARS[k]
-    oid = "car%d" % (k + 1)
-    sc.add(oid, parent=parent, active=(k == 0))
-    sc.add(oid + "Body", parent=oid, position=[0, 0.55, 0],
-           components=[comp("MeshFilter", shape="box", size=[1.8, 0.6, length]),
-                       comp("MeshRenderer", color=paint)])
-    sc.add(oid + "Cabin", parent=oid, position=[0, 1.1, cab],
-           components=[comp("MeshFilter", shape="box", size=[1.6, 0.55, length * 0.45]),
-                       comp("MeshRenderer", color="#1b2430")])
-    for i, (x, z) in enumerate([(-1, 1), (1, 1), (-1, -1), (1, -1)]):
-        sc.add("%sWheel%d" % (oid, i), parent=oid, position=[x * 1.0, 0.38, z * length * 0.32],
-               rotation=[0, 0, 90],
-               components=[comp("MeshFilter", shape="cylinder", size=[0.76, 0.35, 0.76],
-                                segments=16),
-                           comp("MeshRenderer", color="#111111")])
-    return oid
+# The six cars in vehicle order; their look and facts come from the game's car catalogue.
+CAR_STYLES = ["hatchback", "muscle", "buggy", "pickup", "sports", "monster"]
 
 
 def garage_scene():
@@ -298,23 +272,26 @@ def garage_scene():
            components=[comp("MeshFilter", shape="cylinder", size=[7, 0.2, 7], segments=48),
                        comp("MeshRenderer", color="#2a3447")])
     # Starts three-quarters on; then turns a tenth of a degree per frame.
-    sc.add("Display", position=[1.2, 0.1, 0], rotation=[0, 215, 0],
+    sc.add("Display", position=[1.2, 0.5, 0], rotation=[0, 215, 0],
            components=[comp("carrorate_garage")])
-    for k in range(6):
-        car_model(sc, k, "Display")
+    for k, style in enumerate(CAR_STYLES):
+        sc.add("car%d" % (k + 1), parent="Display", active=(k == 0),
+               components=[comp("CarBody", style=style, applyHandling=False)])
 
     canvas(sc, "GarageCanvas")
     label(sc, "GarageTitle", "GarageCanvas", 40, 24, 500, 70, "GARAGE", 56, INK, "middleLeft")
     panel(sc, "ScoreBox", "GarageCanvas", 920, 24, 320, 80)
     label(sc, "ScoreCaption", "ScoreBox", 20, 6, 280, 28, "TOTAL SCORE", 20, DIM)
     label(sc, "TotalScore", "ScoreBox", 20, 34, 280, 40, "0", 36, ACCENT)
-    for k, (name, paint, _, _, speed, handling, grip) in enumerate(CARS):
+    for k in range(6):
         oid = "CarInfo%d" % (k + 1)
-        panel(sc, oid, "GarageCanvas", 40, 130, 300, 280)
-        label(sc, oid + "Name", oid, 20, 14, 260, 50, name, 36, paint)
-        bars = "SPEED     %s\nHANDLING  %s\nGRIP      %s" % (
-            "|" * speed, "|" * handling, "|" * grip)
-        label(sc, oid + "Stats", oid, 20, 80, 260, 180, bars, 24, INK, "upperLeft")
+        sc.add(oid, parent="GarageCanvas",
+               components=[rect(40, 130, 320, 290), image(PANEL, 18),
+                           comp("carinfo", vehicle=k + 1, title="@%sName#Text" % oid,
+                                blurb="@%sBlurb#Text" % oid, stats="@%sStats#Text" % oid)])
+        label(sc, oid + "Name", oid, 20, 12, 280, 44, "", 32, ACCENT)
+        label(sc, oid + "Blurb", oid, 20, 58, 280, 60, "", 18, DIM, "upperLeft")
+        label(sc, oid + "Stats", oid, 20, 122, 280, 160, "", 18, INK, "upperLeft")
     button(sc, "LeftArrow", "GarageCanvas", 60, 560, 110, 110, "<",
            [("@Garage#garage", "onswitchcarbackfunction")], STEEL, 60)
     button(sc, "RightArrow", "GarageCanvas", 1110, 560, 110, 110, ">",
@@ -398,9 +375,11 @@ def main():
     build_path = os.path.join(SCENES, "build.json")
     with open(build_path) as f:
         current = json.load(f)["scenes"]
+    # The level scenes follow the front end in level order, as far as they exist yet.
+    levels = ["scene%d" % i for i in range(1, 9)]
     order = ["splash", "mainmenu", "garage", "levelselection", "loading"] + \
-        ["scene%d" % i for i in range(1, 9)]
-    rest = [s for s in current if s not in order]  # fixture scenes other parts add
+        [s for s in levels if os.path.exists(os.path.join(SCENES, s + ".json"))]
+    rest = [s for s in current if s not in order and s not in levels]  # fixture scenes
     with open(build_path, "w") as f:
         json.dump({"scenes": order + rest}, f)
         f.write("\n")

@@ -4,6 +4,7 @@
 #include "game_data/register_game_data.h"
 #include "level/register_behaviours.h"
 #include "level/register_level.h"
+#include "level/course/course_builder.h"
 #include "platform/register_platform.h"
 #include "services/register_services.h"
 
@@ -18,6 +19,7 @@ void registerAllTypes() {
     registerGameDataTypes();
     registerLevelTypes();
     registerBehaviourTypes();
+    registerCourseTypes();
     registerFrontendTypes();
     registerServiceTypes();
 }

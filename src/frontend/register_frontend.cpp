@@ -1,5 +1,6 @@
 #include "frontend/register_frontend.h"
 
+#include "frontend/carinfo.h"
 #include "frontend/clicksound.h"
 #include "frontend/garage.h"
 #include "frontend/levelselection.h"
@@ -27,6 +28,7 @@ void registerFrontendTypes() {
     registerType<carrorate_garage>("carrorate_garage");
     registerType<levelselection>("levelselection");
     registerType<settingspanel>("settingspanel");
+    registerType<carinfo>("carinfo");
 }
 
 }  // namespace qv

@@ -2,7 +2,10 @@
 #include "app/runner.h"
 #include "app/ui_install.h"
 #include "frontend/garage.h"
+#include "frontend/text1.h"
 #include "game_data/loadingscript.h"
+#include "level/course/car_body.h"
+#include "level/course/car_catalog.h"
 #include "platform/audio/audio.h"
 #include "platform/services/user_settings.h"
 #include "platform/ui/button.h"
@@ -86,6 +89,10 @@ TEST_F(FrontendScenesTest, FromTheSplashThroughGarageAndLevelSelectionToTheLoadi
     for (int i = 0; i < 3; ++i) tap("GarageCanvas/RightArrow");
     EXPECT_TRUE(active("car4"));
     EXPECT_TRUE(active("CarInfo4"));
+    // The panel describes the catalogue's fourth car, the one a level then drives.
+    EXPECT_EQ(textOf("CarInfo4Name"), upperCase(carSpec(4)->displayName));
+    EXPECT_EQ(textOf("CarInfo4Blurb"), carSpec(4)->blurb);
+    EXPECT_EQ(comp<CarBody>("car4")->style, carSpec(4)->style);
     EXPECT_EQ(engine->store().getInt("car"), 4);
     tap("GarageCanvas/NextButton");
     untilScene("levelselection");

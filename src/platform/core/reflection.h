@@ -63,6 +63,8 @@ public:
     std::map<std::string, FieldInfo> fields;
     std::map<std::string, MethodInfo> methods;
     std::vector<const TypeInfo*> bases;
+    // Fields a scene must set for the component to work (checked by the scene validator).
+    std::vector<std::string> required;
 
     const FieldInfo* field(const std::string& n) const;
     const MethodInfo* method(const std::string& n) const;
@@ -250,6 +252,11 @@ public:
     }
     ClassInfo& method(const std::string& name, void (T::*fn)()) {
         info_.methods[name] = MethodInfo{name, [fn](Component& c) { (static_cast<T&>(c).*fn)(); }};
+        return *this;
+    }
+    // Marks fields that every scene must set on this component (the scene validator checks).
+    ClassInfo& require(std::initializer_list<const char*> names) {
+        for (const char* n : names) info_.required.emplace_back(n);
         return *this;
     }
     // Takes over the fields and methods of a registered base class.

@@ -461,3 +461,15 @@ std::vector<GameObject*> buildScene(Engine& engine, const SceneSpec& spec) {
 }
 
 }  // namespace qv
+
+namespace qv {
+std::vector<std::string> missingRequiredFields(const SceneSpec& spec) {
+    std::vector<std::string> out;
+    for (const ObjectSpec& o : spec.objects)
+        for (const ComponentSpec& c : o.components)
+            for (const std::string& f : c.type->required)
+                if (!c.fields.contains(f))
+                    out.push_back("object '" + o.name + "': " + c.type->name + "." + f + " is not set");
+    return out;
+}
+}  // namespace qv

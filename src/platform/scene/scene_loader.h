@@ -46,3 +46,9 @@ std::unique_ptr<SceneSpec> parseSceneJson(const nlohmann::json& doc, const std::
 std::vector<GameObject*> buildScene(Engine& engine, const SceneSpec& spec);
 
 }  // namespace qv
+
+namespace qv {
+// Components in the scene that lack a field their type marks as required, as
+// "object 'name': Type.field is not set" lines; empty when the scene is complete.
+std::vector<std::string> missingRequiredFields(const SceneSpec& spec);
+}  // namespace qv

@@ -1,0 +1,34 @@
+#pragma once
+// Gives a car object its look and handling from the car catalogue: builds the body, cabin and
+// wheels from procedural parts as children, and sets the car controller and rigid body from the
+// car's numbers. List it before the CarController on the object, so the controller is built from
+// the car's own wheel layout.
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/component.h"
+
+namespace qv {
+
+template <class T>
+class ClassInfo;
+class GameObject;
+
+class CarBody : public Behaviour {
+public:
+    std::string style = "hatchback";
+    glm::vec4 paint{0};          // the catalogue's paint when alpha is 0
+    bool applyHandling = true;
+
+    void awake() override;
+    void lateUpdate() override;
+    static void describe(ClassInfo<CarBody>& c);
+
+private:
+    std::vector<GameObject*> wheels_;
+    bool built_ = false;
+};
+
+}  // namespace qv

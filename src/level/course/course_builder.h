@@ -1,0 +1,78 @@
+#pragma once
+// Builds a whole course when its scene loads, from a small description in
+// assets/courses/<name>.json: the road from its centre line (with kickers, gaps and raised
+// sections), guard rails, terrain shaped from a seed with the road's corridor flattened, props
+// scattered per theme, the finish arch, the start grid, the opponents' waypoints and the course
+// objects (zones, rising floors, scrolling surfaces, decorations) placed by distance along the
+// road. A scene file then only names the course and the objects it places.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "level/course/course_path.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+
+namespace qv {
+
+template <class T>
+class ClassInfo;
+class GameObject;
+
+class CourseBuilder : public Behaviour {
+public:
+    std::string course;                       // assets/courses/<course>.json
+    std::string theme;                        // props' theme; the course's own when empty
+    std::vector<Ref<GameObject>> playerCars;  // all placed on the player's grid slot
+    std::vector<Ref<GameObject>> opponents;   // the four grid slots behind and beside
+    Ref<GameObject> finish;                   // the level controller's trigger volume
+    Ref<GameObject> terrain;                  // a scene object with Terrain to shape; made when unset
+
+    void awake() override;
+    static void describe(ClassInfo<CourseBuilder>& c);
+
+    // Built once per load; readable by tests and the other course objects.
+    const CoursePath& path() const { return path_; }
+    bool built() const { return built_; }
+    float finishDistance() const { return finishS_; }
+    const std::vector<GameObject*>& waypoints() const { return waypoints_; }
+    int propCount() const { return propCount_; }
+    double buildSeconds() const { return buildSeconds_; }
+    // The theme the props were built for.
+    const std::string& builtTheme() const { return builtTheme_; }
+    // Height of the built terrain at world (x, z); 0 before the terrain exists.
+    float groundHeight(float x, float z) const;
+
+    // Builds from a description already in memory (tests); false with a log line on bad data.
+    bool build(const nlohmann::json& description, const std::string& sourceName);
+
+private:
+    bool readPath(const nlohmann::json& d, const std::string& src);
+    void buildRoad(const nlohmann::json& d);
+    void buildTerrain(const nlohmann::json& d);
+    void buildProps(const nlohmann::json& d);
+    void buildFinish();
+    void placeCars();
+    void buildWaypoints(const nlohmann::json& d);
+    bool placeObjects(const nlohmann::json& d, const std::string& src);
+    GameObject* meshObject(const std::string& name, GameObject* parent, const std::string& material,
+                           const glm::vec4& color, std::shared_ptr<class Mesh> mesh);
+
+    CoursePath path_;
+    GameObject* root_ = nullptr;
+    std::vector<GameObject*> waypoints_;
+    float finishS_ = 0;
+    float width_ = 12;
+    int propCount_ = 0;
+    double buildSeconds_ = 0;
+    bool built_ = false;
+    std::string builtTheme_;
+    Ref<class Terrain> terrain_;
+    glm::vec3 terrainOrigin_{0};
+};
+
+void registerCourseTypes();
+
+}  // namespace qv
