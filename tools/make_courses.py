@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes assets/courses/courseN.json from short turtle descriptions of each road.
+"""Writes assets/courses/courseN.json from short turtle descriptions of each road, and the level
+scenes assets/scenes/sceneN.json from tools/level_template.json (the HUD, panels, cameras and
+controller every level carries) plus the course's cars.
 
 A road is a list of pieces: ("S", length, rise) a straight, ("A", radius, degrees, rise) an arc
 (positive degrees turn right). Control points are emitted every 40 m; the game fits a smooth
@@ -12,10 +14,10 @@ import sys
 
 COURSES = {
     1: dict(name="Green Valley", theme="grass", width=14, seed=101,
-            pieces=[("S", 220, 0), ("A", 160, 60, 2), ("S", 180, 0), ("A", 200, -90, -2),
-                    ("S", 260, 0), ("A", 180, 70, 3), ("S", 200, 0), ("A", 220, -40, -3), ("S", 240, 0)],
-            kickers=[dict(s=330, length=16, height=2.5, gap=12), dict(s=1050, length=16, height=2.8, gap=14)],
-            raises=[dict(frm=640, to=760, height=5)], pace=(21, 10, 15), terrain=dict(amplitude=16, scale=150)),
+            pieces=[("S", 160, 0), ("A", 160, 60, 2), ("S", 180, 0), ("A", 200, -90, -2),
+                    ("S", 220, 0), ("A", 180, 70, 3), ("S", 200, 0), ("A", 220, -40, -3), ("S", 140, 0)],
+            kickers=[dict(s=270, length=16, height=2.5, gap=12), dict(s=990, length=16, height=2.8, gap=14)],
+            raises=[dict(frm=580, to=700, height=5)], pace=(21, 10, 15), terrain=dict(amplitude=16, scale=150)),
     2: dict(name="Lakeside Loop", theme="grass", width=14, seed=202,
             pieces=[("S", 200, 0), ("A", 180, 120, 0), ("S", 220, 2), ("A", 200, -100, 0),
                     ("S", 200, 0), ("A", 170, 90, -2), ("S", 300, 0), ("A", 240, -50, 0), ("S", 200, 0)],
@@ -87,6 +89,96 @@ def points(pieces, step=40.0):
     return out
 
 
+CAR_STYLES = ["hatchback", "muscle", "buggy", "pickup", "sports", "monster"]
+OPPONENT_PAINTS = ["#707880", "#a0a0a8", "#505860", "#8a7a6a"]
+OPPONENT_STYLES = {1: [0, 2, 3, 0], 2: [1, 0, 2, 3], 3: [4, 1, 0, 3], 4: [3, 4, 1, 2],
+                   5: [5, 3, 2, 1], 6: [2, 5, 4, 1], 7: [4, 1, 5, 3], 8: [1, 4, 5, 4]}
+
+
+def zone(name, s, width, component, pad=None, fields=None):
+    z = {"name": name, "s": s, "up": 0.05, "size": [width, 3, 2], "center": [0, 1.5, 0],
+         "components": [{"type": component, "fields": fields or {}}]}
+    if pad:
+        z["visual"] = {"shape": "plane", "size": [width, 1, 2.5], "material": pad}
+    return z
+
+
+def placements(c, length):
+    w = c["width"]
+    kick = c["kickers"]
+    place = []
+    for i, k in enumerate(kick):
+        place.append(zone("boostZone" if i == 0 else f"boostZone{i + 1}", k["s"] - 45, w,
+                          "fastroration", "boost_pad"))
+    # Slow motion over the two biggest jumps.
+    biggest = sorted(range(len(kick)), key=lambda i: -kick[i]["height"] * kick[i]["gap"])[:2]
+    for n, i in enumerate(sorted(biggest)):
+        k = kick[i]
+        place.append(zone("slowMotionZone" if n == 0 else f"slowMotionZone{n + 1}",
+                          k["s"] + k["length"] - 5, w, "slowmotion", "slow_pad"))
+    place.append(zone("rearCameraZone", round(length * 0.3), w, "backcameracolider",
+                      fields={"comptcam": "@rearView"}))
+    s_floor = round(length * 0.22)
+    side = w / 2 + 7
+    place += [
+        {"name": "floorStep1", "s": s_floor, "lateral": side, "up": 0.25, "size": [8, 0.5, 10],
+         "trigger": False, "active": False,
+         "visual": {"shape": "box", "size": [8, 0.5, 10], "material": "concrete"}},
+        {"name": "floorStep2", "s": s_floor + 2, "lateral": side, "up": 1.0, "size": [6, 1, 5],
+         "trigger": False, "active": False,
+         "visual": {"shape": "box", "size": [6, 1, 5], "material": "concrete", "color": "#c8b070"}},
+        {"name": "risingFloor", "s": s_floor, "lateral": side,
+         "components": [{"type": "floorup", "fields": {"floor": "@floorStep1", "flooorup": "@floorStep2"}}]},
+        {"name": "conveyor", "s": round(length * 0.15), "lateral": -(w / 2 + 4), "up": 0.3,
+         "visual": {"shape": "plane", "size": [4, 1, 60], "material": "finish_checker"},
+         "components": [{"type": "Rotator", "fields": {"scrollSpeed": -0.5}}]},
+    ]
+    fin = length - 25
+    for i, (ds, lat, up) in enumerate([(-25, -22, 14), (-25, 22, 14), (25, 22, 18), (25, -22, 18)]):
+        place.append({"name": f"droneWp{i + 1}", "s": fin + ds, "lateral": lat, "up": up})
+    place += [
+        {"name": "dronePath", "s": fin,
+         "components": [{"type": "AIWayPoints", "fields": {"check": False, "waypoints": [
+             "@droneWp1", "@droneWp2", "@droneWp3", "@droneWp4"]}}]},
+        {"name": "drone", "s": fin - 25, "up": 16,
+         "visual": {"shape": "box", "size": [1.2, 0.4, 2.2], "material": "car_paint", "color": "#30a0e0"},
+         "components": [{"type": "CarScript", "fields": {"waypointscontainer": "@dronePath",
+                                                         "speed": 10, "tangentLengths": 8}}]},
+    ]
+    # The six extra views: the start, the first jump from the side, the raised section, the
+    # biggest jump, the finish from ahead, and the whole course from high up.
+    first = kick[0]["s"]
+    raise_s = c["raises"][0]["frm"] if c["raises"] else length * 0.5
+    big = kick[biggest[0]]["s"]
+    views = [(20, 0, 6, [12, 0, 0]), (first + 10, -18, 6, [10, 70, 0]), (raise_s, 20, 12, [15, -60, 0]),
+             (big + 12, 18, 6, [10, -70, 0]), (fin + 30, 0, 8, [12, 180, 0]), (length * 0.5, 80, 90, [50, -90, 0])]
+    for i, (vs, lat, up, rot) in enumerate(views):
+        place.append({"object": f"extraCam{i + 1}", "s": vs, "lateral": lat, "up": up, "rotation": rot})
+    return place
+
+
+def scene(n, c, template):
+    objs = [dict(o) for o in template["objects"]]
+    body = [
+        {"id": "terrain", "name": "Terrain", "components": [{"type": "Terrain"}, {"type": "TerrainCollider"}]},
+    ]
+    for k in range(1, 7):
+        body.append({"id": f"car{k}", "name": f"car{k}", "prefab": "course_car",
+                     "overrides": {".": {"components": {"CarBody": {"style": CAR_STYLES[k - 1]}}}}})
+    for k in range(1, 5):
+        style = CAR_STYLES[OPPONENT_STYLES[n][k - 1]]
+        body.append({"id": f"ai{k}", "name": f"ai{k}", "prefab": "course_opponent",
+                     "overrides": {".": {"components": {"CarBody": {"style": style, "paint": OPPONENT_PAINTS[k - 1]}}}}})
+    body.append({"id": "course", "name": "Course", "components": [{"type": "CourseBuilder", "fields": {
+        "course": f"course{n}",
+        "playerCars": [f"@car{k}" for k in range(1, 7)],
+        "opponents": [f"@ai{k}" for k in range(1, 5)],
+        "finish": "@controller", "terrain": "@terrain", "overhead": "@helicamera"}}]})
+    # The course goes after the cars it places and before the controller that holds them.
+    at = next(i for i, o in enumerate(objs) if o["id"] == "rig")
+    return {"objects": objs[:at] + body + objs[at:]}
+
+
 def main(root):
     os.makedirs(os.path.join(root, "courses"), exist_ok=True)
     for n, c in COURSES.items():
@@ -99,6 +191,15 @@ def main(root):
             "props": {"count": 240},
             "opponents": {"cruise": c["pace"][0], "corner": c["pace"][1], "jump": c["pace"][2]},
         }
+        import math as _m
+        pts = doc["points"]
+        length = sum(_m.hypot(pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1]) for i in range(1, len(pts)))
+        doc["place"] = placements(c, length)
+        with open(os.path.join(os.path.dirname(__file__), "level_template.json")) as f:
+            template = json.load(f)
+        with open(os.path.join(root, "scenes", f"scene{n}.json"), "w") as f:
+            json.dump(scene(n, c, template), f, indent=1)
+            f.write("\n")
         with open(os.path.join(root, "courses", f"course{n}.json"), "w") as f:
             json.dump(doc, f, indent=1)
             f.write("\n")

@@ -36,12 +36,11 @@ protected:
         installPhysics(engine);
     }
     void TearDown() override { log::removeSink(capture); }
+    // Loads the level scene that plays the course: the builder runs when the scene wakes.
     CourseBuilder* build(int n) {
-        GameObject* o = engine.createObject("Builder");
-        o->setActive(false);
-        auto* b = o->addComponent<CourseBuilder>();
-        b->course = "course" + std::to_string(n);
-        o->setActive(true);  // builds in awake
+        EXPECT_TRUE(engine.scenes().loadNow("scene" + std::to_string(n)));
+        auto* b = engine.findObjectOfType<CourseBuilder>();
+        EXPECT_NE(b, nullptr);
         return b;
     }
     std::shared_ptr<CaptureSink> capture = std::make_shared<CaptureSink>();

@@ -56,11 +56,17 @@ TEST_F(Scene1Test, CarriesSixCarsFourOpponentsAndTheCameraRig) {
 }
 
 TEST_F(Scene1Test, CourseHasRoadJumpsAndTheFinishVolume) {
+    // The road is built when the scene wakes; its surface rises into at least one kicker.
     auto roads = engine_->findObjectsWithTag("road");
-    EXPECT_GE(roads.size(), 2u);  // the road and at least one ramp surface
-    bool raised = false;
-    for (GameObject* r : roads) raised |= r->transform().position().y > 0.5f;
-    EXPECT_TRUE(raised);
+    ASSERT_GE(roads.size(), 1u);
+    float highest = -1e9f, lowest = 1e9f;
+    for (GameObject* r : roads)
+        if (auto* mesh = r->getComponent<MeshCollider>())
+            for (const glm::vec3& v : mesh->vertices()) {
+                highest = std::max(highest, v.y);
+                lowest = std::min(lowest, v.y);
+            }
+    EXPECT_GT(highest - lowest, 2.0f) << "no jump on the road";
     auto* trigger = gm_->gameObject().getComponent<Collider>();
     ASSERT_NE(trigger, nullptr);
     EXPECT_TRUE(trigger->isTrigger);

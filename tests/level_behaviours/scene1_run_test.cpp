@@ -65,12 +65,12 @@ protected:
 };
 
 TEST_F(Scene1Run, TheCourseSlowsTimeForTheJumpBoostsOnceAndScoresTheAirTime) {
-    const std::vector<Json> dumps = playWithDumps(80);
-    ASSERT_EQ(dumps.size(), 80u);
+    const std::vector<Json> dumps = playWithDumps(190);
+    ASSERT_EQ(dumps.size(), 190u);
 
     // The boost pad is there at the start and gone after the car has been over it.
-    EXPECT_NE(object(dumps.front(), "boostZone"), nullptr);
-    EXPECT_EQ(object(dumps.back(), "boostZone"), nullptr);
+    EXPECT_NE(object(dumps.front(), "Course/boostZone"), nullptr);
+    EXPECT_EQ(object(dumps.back(), "Course/boostZone"), nullptr);
 
     // Slow motion: 0.4 for a stretch, then 1 again; the stunt counter climbs over the jump.
     int firstSlow = -1, backToNormal = -1;

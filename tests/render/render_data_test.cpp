@@ -235,6 +235,24 @@ TEST_F(Headless, CameraAndRenderersComeFromSceneData) {
     EXPECT_NE(err.find("clearFlags"), std::string::npos) << err;
 }
 
+TEST_F(Headless, MeshFilterRebuildsItsShapeAndKeepsAMeshBuiltByCode) {
+    auto* f = engine->createObject("m")->addComponent<MeshFilter>();
+    const auto first = f->mesh();
+    EXPECT_EQ(f->mesh(), first) << "unchanged: no rebuild";
+    f->size = {2, 2, 2};
+    EXPECT_NE(f->mesh(), first);
+    EXPECT_NEAR(f->mesh()->boundsMax().x, 1.0f, 1e-6f);
+    auto road = std::make_shared<Mesh>();
+    road->addQuad({-1, 0, 0}, {1, 0, 0}, {1, 0, 10}, {-1, 0, 10}, {0, 1, 0});
+    f->setMesh(road);
+    f->shape = "cylinder";
+    EXPECT_EQ(f->mesh(), road) << "a mesh built by code wins over the shape";
+    f->setMesh(nullptr);
+    EXPECT_EQ(f->mesh()->triangleCount(), 4u * 12u) << "back to the shape";
+    f->shape = "blob";
+    EXPECT_EQ(f->mesh(), nullptr) << "unknown shape: nothing drawn, logged";
+}
+
 TEST_F(Headless, CameraProjectsPointsLikeTheLeftHandedWorld) {
     GameObject* o = engine->createObject("cam");
     auto* cam = o->addComponent<Camera>();

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/transform.h"
+#include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/texture.h"
 #include "render_fixture.h"
 
@@ -131,6 +133,116 @@ TEST_F(SceneRender2, PictureInPictureShowsItsOwnView) {
     EXPECT_LT(colorDistance(corner, {1, 0, 0}), 0.1f);
     EXPECT_GT(outside.b, outside.g) << "the main view shows the sky, not the inset's box";
     EXPECT_EQ(renderer->stats().cameras, 2);
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+using FogRender = RenderFixture;
+
+TEST_F(FogRender, SettingTheSkyChangesTheFogOnDistantThingsToo) {
+    auto foggy = [](const std::string& name, glm::vec4 fog) {
+        auto s = std::make_shared<SkyMaterial>();
+        s->name = name;
+        s->cloudCover = 0;
+        s->fogColor = fog;
+        s->fogDensity = 0.05f;  // at 200 m almost nothing but fog is left
+        return Assets::put<SkyMaterial>(name, s);
+    };
+    GameObject* wall = engine->createObject("wall");
+    wall->transform().setPosition({0, 0, 200});
+    wall->addComponent<MeshFilter>()->size = {400, 400, 1};
+    wall->addComponent<MeshRenderer>()->color = {0, 0, 0, 1};
+    addCamera("cam", {0, 0, 0}, {0, 0, 0});
+    RenderSettings::setSkybox(foggy("t_fog_red", {0.9f, 0.1f, 0.1f, 1}));
+    EXPECT_LT(colorDistance(meanColor(frame("red"), 70, 40, 90, 50), {0.9f, 0.1f, 0.1f}), 0.05f);
+    RenderSettings::setSkybox(foggy("t_fog_green", {0.1f, 0.8f, 0.2f, 1}));
+    EXPECT_LT(colorDistance(meanColor(frame("green"), 70, 40, 90, 50), {0.1f, 0.8f, 0.2f}), 0.05f);
+    // Near things keep their own colour.
+    wall->transform().setPosition({0, 0, 2});
+    const glm::vec3 near = meanColor(frame("near"), 70, 40, 90, 50);
+    EXPECT_LT(near.g, 0.2f);
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+using CameraStack = RenderFixture;
+
+// A second full-screen camera looks at a box the first one cannot see; what it clears decides
+// what is left of the first camera's picture around the box.
+TEST_F(CameraStack, ClearFlagsDecideWhatAnOverlayKeeps) {
+    RenderSettings::setSkybox(
+        plainSky("t_sky_stack", {0.1f, 0.2f, 0.8f, 1}, {0.1f, 0.2f, 0.8f, 1}));
+    addCamera("main", {0, 0, 0}, {-60, 0, 0});  // looking up: blue sky everywhere
+    GameObject* box = engine->createObject("box");
+    box->transform().setPosition({300, 0, 5});
+    box->addComponent<MeshFilter>()->size = glm::vec3(3);
+    auto yellow = std::make_shared<Material>();
+    yellow->color = {1, 1, 0, 1};
+    yellow->unlit = true;
+    box->addComponent<MeshRenderer>()->sharedMaterial = Assets::put<Material>("t_yellow", yellow);
+    auto* over = addCamera("over", {300, 0, 0}, {0, 0, 0})->getComponent<Camera>();
+    over->depth = 5;
+    over->backgroundColor = {0, 0, 0, 1};
+    struct Case {
+        CameraClear clear;
+        glm::vec3 corner;  // what shows away from the box
+    } cases[] = {{CameraClear::Color, {0, 0, 0}},
+                 {CameraClear::Depth, {0.1f, 0.2f, 0.8f}},
+                 {CameraClear::Sky, {0.1f, 0.2f, 0.8f}}};
+    for (const Case& c : cases) {
+        over->clearFlags = c.clear;
+        const FrameImage img = frame("clear" + std::to_string(int(c.clear)));
+        EXPECT_LT(colorDistance(meanColor(img, 76, 41, 84, 49), {1, 1, 0}), 0.05f)
+            << "the overlay's box, clear " << int(c.clear);
+        EXPECT_LT(colorDistance(meanColor(img, 2, 2, 10, 10), c.corner), 0.05f)
+            << "clear " << int(c.clear);
+    }
+}
+
+TEST_F(CameraStack, TheSunLightsTheFacesTurnedToIt) {
+    auto sky = std::make_shared<SkyMaterial>();
+    sky->name = "t_sky_sun";
+    sky->cloudCover = 0;
+    sky->fogDensity = 0;
+    RenderSettings::setSkybox(Assets::put<SkyMaterial>("t_sky_sun", sky));
+    GameObject* sun = engine->createObject("sun");
+    sun->addComponent<Light>();
+    sun->transform().setEulerAngles({0, 90, 0});  // shining along +x: onto the -x faces
+    GameObject* box = engine->createObject("box");
+    box->addComponent<MeshFilter>()->size = glm::vec3(2);
+    box->addComponent<MeshRenderer>();
+    box->transform().setEulerAngles({0, 45, 0});  // two faces seen, one lit, one not
+    addCamera("cam", {0, 0, -5}, {0, 0, 0});
+    const FrameImage img = frame("sun");
+    const float left = meanColor(img, 66, 43, 72, 47).r, right = meanColor(img, 88, 43, 94, 47).r;
+    EXPECT_GT(left, right + 0.2f) << "the face towards the sun is brighter";
+}
+
+TEST_F(CameraStack, ParticlesShowWhereTheyAre) {
+    RenderSettings::setSkybox(plainSky("t_sky_fx", {0.1f, 0.2f, 0.8f, 1}, {0.1f, 0.2f, 0.8f, 1}));
+    addCamera("cam", {0, 0, -4}, {0, 0, 0});
+    GameObject* fx = engine->createObject("fx");
+    auto* ps = fx->addComponent<ParticleSystem>();
+    ps->stop();
+    ps->rate = 0;
+    ps->startSpeed = 0;
+    ps->gravity = glm::vec3(0);
+    ps->startSize = ps->endSize = 1.5f;
+    ps->startColor = ps->endColor = {1, 0.5f, 0, 1};
+    ps->lifetime = 100;
+    ps->emit(1);
+    const glm::vec3 centre = meanColor(frame("burst"), 78, 43, 82, 47);
+    EXPECT_LT(colorDistance(centre, {1, 0.5f, 0}), 0.08f);
+    ps->clear();
+    EXPECT_GT(meanColor(frame("cleared"), 78, 43, 82, 47).b, 0.6f);
 }
 
 }  // namespace

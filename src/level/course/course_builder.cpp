@@ -8,6 +8,9 @@
 
 #include "level/course/car_body.h"
 #include "level/course/course_mesh.h"
+#include "level/course/respawn_zone.h"
+#include "game_data/level_catalogue.h"
+#include "game_data/loadingscript.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
@@ -107,7 +110,8 @@ void CourseBuilder::describe(ClassInfo<CourseBuilder>& c) {
         .field("playerCars", &CourseBuilder::playerCars)
         .field("opponents", &CourseBuilder::opponents)
         .field("finish", &CourseBuilder::finish)
-        .field("terrain", &CourseBuilder::terrain);
+        .field("terrain", &CourseBuilder::terrain)
+        .field("overhead", &CourseBuilder::overhead);
 }
 
 void CourseBuilder::awake() {
@@ -138,11 +142,13 @@ bool CourseBuilder::readPath(const Json& d, const std::string& src) {
             return false;
         }
         std::vector<CourseKicker> kickers;
-        for (auto& k : d.value("kickers", Json::array()))
+        const Json kickerList = d.value("kickers", Json::array());
+        for (auto& k : kickerList)
             kickers.push_back({k.at("s").get<float>(), k.value("length", 14.0f),
                                k.value("height", 3.0f), k.value("gap", 0.0f)});
         std::vector<CourseRaise> raises;
-        for (auto& r : d.value("raises", Json::array()))
+        const Json raiseList = d.value("raises", Json::array());
+        for (auto& r : raiseList)
             raises.push_back({r.at("from").get<float>(), r.at("to").get<float>(),
                               r.value("height", 6.0f), r.value("slope", 40.0f)});
         width_ = d.value("width", 12.0f);
@@ -159,7 +165,18 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     if (!readPath(d, src)) return false;
     Engine& e = engine();
     root_ = e.createObject("Course");
+    // Props follow the level's theme: a level replayed on this course under another texture
+    // set gets that set's trees, rocks or buildings.
     builtTheme_ = theme.empty() ? d.value("theme", std::string("grass")) : theme;
+    if (theme.empty())
+        if (const LevelEntry* e = levelEntry(loadingscript::scene)) {
+            const std::string_view set = e->textureSet;
+            builtTheme_ = set.starts_with("Grass")      ? "grass"
+                          : set.starts_with("City")     ? "city"
+                          : set.starts_with("mountain") ? "mountain"
+                          : set.starts_with("Dessert")  ? "desert"
+                                                        : "snow";
+        }
     const float fin = d.value("finish", -25.0f);
     finishS_ = fin < 0 ? path_.length() + fin : fin;
 
@@ -167,8 +184,16 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     buildRoad(d);
     buildProps(d);
     buildFinish();
+    buildDitchResets();
     buildWaypoints(d);
     placeCars();
+    if (GameObject* cam = overhead.get()) {
+        // High above the first jump, looking down the road at it.
+        const float s = path_.kickers().empty() ? path_.length() * 0.3f : path_.kickers().front().s;
+        const PathSample at = path_.at(s);
+        cam->transform().setPosition(at.centre - at.forward * 60.0f + glm::vec3(0, 90, 0));
+        cam->transform().lookAt(at.centre + at.forward * 20.0f);
+    }
     const bool placed = placeObjects(d, src);
     built_ = true;
     buildSeconds_ =
@@ -453,17 +478,42 @@ void CourseBuilder::buildFinish() {
     meshObject("Posts", arch, "course_concrete", glm::vec4(0.9f, 0.2f, 0.15f, 1), posts);
     meshObject("Banner", arch, "course_finish", glm::vec4(1), banner);
     if (GameObject* fo = finish.get()) {
-        fo->transform().setPosition(f.centre + glm::vec3(0, 2.0f, 0));
+        fo->transform().setPosition(f.centre);
         fo->transform().setRotation(rot);
         if (auto* box = fo->getComponent<BoxCollider>()) {
+            // From the asphalt up, across the road and its rails.
             box->size = glm::vec3(width_ + 4.0f, 5.0f, 3.0f);
+            box->center = glm::vec3(0, 2.5f, 0);
             box->isTrigger = true;
             box->markShapeChanged();
         }
     }
 }
 
+void CourseBuilder::buildDitchResets() {
+    const float ditch = 7.0f;
+    for (const auto& k : path_.kickers()) {
+        if (k.gap <= 0) continue;
+        const float mid = k.s + k.length + k.gap * 0.5f;
+        const PathSample m = path_.at(mid);
+        GameObject* z = engine().createObject("DitchReset", root_);
+        z->setActive(false);
+        const float floorY = m.centre.y - path_.featureHeight(mid) - 0.25f - ditch;
+        z->transform().setPosition({m.centre.x, floorY + 1.5f, m.centre.z});
+        z->transform().setRotation(headingRotation(m.forward));
+        auto* box = z->addComponent<BoxCollider>();
+        box->size = glm::vec3(width_ + 30.0f, 3.0f, k.gap + 30.0f);
+        box->isTrigger = true;
+        auto* r = z->addComponent<RespawnZone>();
+        const PathSample back = path_.at(std::max(0.0f, k.s - 40.0f));
+        r->respawnPosition = back.centre + glm::vec3(0, 0.9f, 0);
+        r->respawnEuler = glm::vec3(0, glm::degrees(std::atan2(back.forward.x, back.forward.z)), 0);
+        z->setActive(true);
+    }
+}
+
 void CourseBuilder::placeCars() {
+    // The player's car at the front of the grid, the four opponents two rows behind it.
     const float start = 14.0f;
     const float lane = width_ * 0.22f;
     auto put = [&](GameObject* o, float s, float lateral) {
@@ -478,8 +528,8 @@ void CourseBuilder::placeCars() {
             rb->moveRotation(rot);
         }
     };
-    for (auto& car : playerCars) put(car.get(), start, -lane);
-    const float slots[4][2] = {{start, lane}, {start - 8, -lane}, {start - 8, lane}, {start - 16, 0}};
+    for (auto& car : playerCars) put(car.get(), start + 8, 0);
+    const float slots[4][2] = {{start, -lane}, {start, lane}, {start - 8, -lane}, {start - 8, lane}};
     for (std::size_t i = 0; i < opponents.size() && i < 4; ++i)
         put(opponents[i].get(), slots[i][0], slots[i][1]);
 }
@@ -499,13 +549,16 @@ void CourseBuilder::buildWaypoints(const Json& d) {
         refs.emplace_back(w);
     }
     const Json pace = d.value("opponents", Json::object());
+    // Later levels replaying a course bring quicker opponents: up to a tenth faster at level 20.
+    const int level = loadingscript::scene;
+    const float quicken = level >= 1 && level <= 20 ? 1.0f + 0.1f * float(level - 1) / 19.0f : 1.0f;
     for (auto& o : opponents)
         if (GameObject* g = o.get())
             if (auto* ai = g->getComponent<AIDriver>()) {
                 ai->setWaypoints(refs);
                 ai->loop = false;
-                ai->cruiseSpeed = pace.value("cruise", ai->cruiseSpeed);
-                ai->cornerSpeed = pace.value("corner", ai->cornerSpeed);
+                ai->cruiseSpeed = pace.value("cruise", ai->cruiseSpeed) * quicken;
+                ai->cornerSpeed = pace.value("corner", ai->cornerSpeed) * quicken;
                 ai->jumpSpeed = pace.value("jump", ai->jumpSpeed);
             }
     for (auto& o : playerCars)
@@ -524,7 +577,27 @@ bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
         const std::string name = p.value("name", std::string("Placed"));
         try {
             const PathSample at = path_.at(p.at("s").get<float>());
-            GameObject* o = engine().createObject(name, root_);
+            // "object" moves one of the scene's own objects (cameras the HUD refers to) to its
+            // place on this course instead of making a new one.
+            if (p.contains("object")) {
+                GameObject* existing = engine().find(p["object"].get<std::string>(), true);
+                if (!existing) {
+                    log::errorf("course '{}': no scene object '{}' to place", src, p["object"].get<std::string>());
+                    ok = false;
+                    continue;
+                }
+                const glm::vec3 e = p.contains("rotation")
+                                        ? glm::vec3(p["rotation"][0], p["rotation"][1], p["rotation"][2])
+                                        : glm::vec3(0);
+                existing->transform().setPosition(at.centre + at.right * p.value("lateral", 0.0f) +
+                                                  glm::vec3(0, p.value("up", 0.0f), 0));
+                existing->transform().setRotation(headingRotation(at.forward) * quatFromEuler(e));
+                continue;
+            }
+            GameObject* parent = root_;
+            if (p.contains("parent"))
+                if (GameObject* named = engine().find(p["parent"].get<std::string>(), true)) parent = named;
+            GameObject* o = engine().createObject(name, parent);
             o->setActive(false);
             if (p.contains("tag")) o->setTag(p["tag"].get<std::string>());
             const float lateral = p.value("lateral", 0.0f);
@@ -537,6 +610,7 @@ bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
             if (p.contains("size")) {
                 auto* box = o->addComponent<BoxCollider>();
                 box->size = glm::vec3(p["size"][0], p["size"][1], p["size"][2]);
+                if (p.contains("center")) box->center = glm::vec3(p["center"][0], p["center"][1], p["center"][2]);
                 box->isTrigger = p.value("trigger", true);
             }
             if (p.contains("visual")) {
@@ -549,7 +623,8 @@ bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
                 r->sharedMaterial = Assets::load<Material>(v.value("material", std::string("course_prop")), err);
                 if (v.contains("color")) FieldCodec<glm::vec4>::decode(v["color"], r->color, ctx);
             }
-            for (const Json& c : p.value("components", Json::array())) {
+            const Json components = p.value("components", Json::array());
+            for (const Json& c : components) {
                 const std::string type = c.at("type");
                 const TypeInfo* t = Registry::get().find(type);
                 if (!t || !t->create) {
@@ -558,7 +633,8 @@ bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
                     continue;
                 }
                 Component* comp = t->create(*o);
-                for (auto& [fname, value] : c.value("fields", Json::object()).items()) {
+                const Json fields = c.value("fields", Json::object());
+                for (auto& [fname, value] : fields.items()) {
                     const FieldInfo* fi = t->field(fname);
                     ctx.error.clear();
                     if (!fi || !fi->set(*comp, value, ctx)) {
@@ -580,6 +656,7 @@ bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
 void registerCourseTypes() {
     registerType<CourseBuilder>("CourseBuilder");
     registerType<CarBody>("CarBody");
+    registerType<RespawnZone>("RespawnZone");
 }
 
 }  // namespace qv

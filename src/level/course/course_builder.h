@@ -29,6 +29,7 @@ public:
     std::vector<Ref<GameObject>> opponents;   // the four grid slots behind and beside
     Ref<GameObject> finish;                   // the level controller's trigger volume
     Ref<GameObject> terrain;                  // a scene object with Terrain to shape; made when unset
+    Ref<GameObject> overhead;                 // the overhead camera, put above the first jump
 
     void awake() override;
     static void describe(ClassInfo<CourseBuilder>& c);
@@ -54,6 +55,7 @@ private:
     void buildTerrain(const nlohmann::json& d);
     void buildProps(const nlohmann::json& d);
     void buildFinish();
+    void buildDitchResets();
     void placeCars();
     void buildWaypoints(const nlohmann::json& d);
     bool placeObjects(const nlohmann::json& d, const std::string& src);

@@ -14,6 +14,8 @@ namespace qv {
 struct SdlWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    bool capFrames = false;  // vsync asked for but not given: pace the swaps ourselves
+    Uint64 lastSwap = 0;
 
     ~Impl() {
         if (context) SDL_GL_DeleteContext(context);
@@ -67,8 +69,9 @@ std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::stri
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
-    if (SDL_GL_SetSwapInterval(s.vsync ? 1 : 0) != 0 && s.vsync)
-        log::info("vsync is not available; frames are not capped");
+    const bool synced = SDL_GL_SetSwapInterval(s.vsync ? 1 : 0) == 0 && s.vsync;
+    if (s.vsync && !synced) log::info("vsync is not available; frames are paced at 144 per second");
+    impl->capFrames = s.vsync && !synced;
     // The game keeps the screen awake while it runs (Screen::setNeverSleep can allow sleep).
     Screen::apply();
     auto w = std::shared_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
@@ -89,6 +92,12 @@ glm::ivec2 SdlWindow::drawableSize() const {
 
 void SdlWindow::swap() {
     SDL_GL_SwapWindow(impl_->window);
+    if (!impl_->capFrames) return;
+    const Uint64 freq = SDL_GetPerformanceFrequency(), budget = freq / 144;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (impl_->lastSwap && now - impl_->lastSwap < budget)
+        SDL_Delay(Uint32((budget - (now - impl_->lastSwap)) * 1000 / freq));
+    impl_->lastSwap = SDL_GetPerformanceCounter();
 }
 
 std::string SdlWindow::describe() const {

@@ -29,6 +29,10 @@ public:
         if (!ai) ai = car->gameObject().addComponent<AIDriver>();
         ai->setEnabled(true);
         ai->setWaypoints(std::move(path));
+        // A clean run: quicker than the opponents' pace, still safe over the jumps.
+        ai->cruiseSpeed = 30.0f;
+        ai->cornerSpeed = 12.0f;
+        ai->jumpSpeed = 19.0f;
         driven_.reset(car);
         log::infof("autodrive: driving '{}' along {} waypoints", car->gameObject().name(),
                    ai->waypoints.size());

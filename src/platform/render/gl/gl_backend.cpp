@@ -248,7 +248,7 @@ struct GlRenderBackend::Impl : UiPainter {
             glTexImage2D(GL_TEXTURE_2D, GLint(l), GL_RGBA8, t->mips[l].width, t->mips[l].height, 0,
                          GL_RGBA, GL_UNSIGNED_BYTE, t->mips[l].rgba.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t->mips.size() - 1));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -322,7 +322,8 @@ struct GlRenderBackend::Impl : UiPainter {
         return l;
     }
 
-    void setLighting(Program& p, const SceneLight& l, glm::vec3 camPos) {
+    void setLighting(Program& p, const SceneLight& l, glm::vec3 camPos, glm::vec3 camForward) {
+        glUniform3fv(p.loc("uCamForward"), 1, glm::value_ptr(camForward));
         glUniform3fv(p.loc("uSunDir"), 1, glm::value_ptr(l.toSun));
         glUniform3fv(p.loc("uSunColor"), 1, glm::value_ptr(l.sunColor));
         glUniform3fv(p.loc("uSkyAmbient"), 1, glm::value_ptr(l.skyAmbient));
@@ -355,10 +356,10 @@ struct GlRenderBackend::Impl : UiPainter {
     }
 
     void drawMeshes(Engine& engine, const glm::mat4& viewProj, const Frustum& frustum,
-                    const SceneLight& l, glm::vec3 camPos) {
+                    const SceneLight& l, glm::vec3 camPos, glm::vec3 camForward) {
         mesh.use();
         glUniformMatrix4fv(mesh.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        setLighting(mesh, l, camPos);
+        setLighting(mesh, l, camPos, camForward);
         glUniform1i(mesh.loc("uTex"), 0);
         glActiveTexture(GL_TEXTURE0);
         for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) {
@@ -394,10 +395,11 @@ struct GlRenderBackend::Impl : UiPainter {
     }
 
     void drawTerrains(Engine& engine, const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
-                      const Frustum& frustum, const SceneLight& l, glm::vec3 camPos) {
+                      const Frustum& frustum, const SceneLight& l, glm::vec3 camPos,
+                      glm::vec3 camForward) {
         terrain.use();
         glUniformMatrix4fv(terrain.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        setLighting(terrain, l, camPos);
+        setLighting(terrain, l, camPos, camForward);
         glUniform1f(terrain.loc("uTileSize"), 10.0f);
         for (Terrain* t : engine.findObjectsOfType<Terrain>()) {
             auto& e = terrains[t];
@@ -426,6 +428,7 @@ struct GlRenderBackend::Impl : UiPainter {
             }
             glActiveTexture(GL_TEXTURE0);
             glUniform4fv(terrain.loc("uLayerMask"), 1, glm::value_ptr(mask));
+            // Terrain is placed by its object's position only: its size is part of its data.
             const glm::mat4 model = glm::translate(glm::mat4(1), t->transform().position());
             glUniformMatrix4fv(terrain.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
             const glm::vec3 eye = camPos - t->transform().position();
@@ -522,8 +525,9 @@ struct GlRenderBackend::Impl : UiPainter {
         }
         const glm::vec3 camPos = cam.transform().position();
         const Frustum frustum(viewProj);
-        drawMeshes(engine, viewProj, frustum, l, camPos);
-        drawTerrains(engine, cam, px, viewProj, frustum, l, camPos);
+        const glm::vec3 camForward = cam.transform().forward();
+        drawMeshes(engine, viewProj, frustum, l, camPos, camForward);
+        drawTerrains(engine, cam, px, viewProj, frustum, l, camPos, camForward);
         // The sky goes after the opaque scene, at the far plane behind the depth test, so only
         // the pixels that still show sky run its shader (a large saving in software rendering).
         if (cam.clearFlags == CameraClear::Sky) drawSky(viewProj, l, float(engine.time()));

@@ -8,70 +8,67 @@ std::string shaderPrelude(bool gles) {
 }
 
 // Lighting and fog shared by meshes and terrain: a sun, hemispheric ambient from the sky
-// (zenith above, ground below) and exponential distance fog in the sky's fog colour.
-#define QV_LIGHTING                                                       \
+// (zenith above, ground below) and exponential distance fog in the sky's fog colour. Normals are
+// flat per triangle, so the light is computed per vertex at no loss; fog uses the view depth,
+// which interpolates exactly across a triangle, so both leave the pixel shader almost bare (it
+// matters in software rendering).
+#define QV_VERTEX_LIGHTING                                                \
     "uniform vec3 uSunDir;\n"                                             \
     "uniform vec3 uSunColor;\n"                                           \
     "uniform vec3 uSkyAmbient;\n"                                         \
     "uniform vec3 uGroundAmbient;\n"                                      \
     "uniform vec3 uCamPos;\n"                                             \
-    "uniform vec4 uFog;\n"                                                \
-    "vec3 lit(vec3 base, vec3 n) {\n"                                     \
+    "uniform vec3 uCamForward;\n"                                         \
+    "vec3 lightFor(vec3 n) {\n"                                           \
     "    float d = max(dot(n, uSunDir), 0.0);\n"                          \
     "    vec3 amb = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);\n" \
-    "    return base * (amb + uSunColor * d);\n"                          \
+    "    return amb + uSunColor * d;\n"                                   \
     "}\n"                                                                 \
-    "vec3 fogged(vec3 c, vec3 world) {\n"                                 \
-    "    float f = 1.0 - exp(-uFog.w * length(world - uCamPos));\n"       \
-    "    return mix(c, uFog.rgb, clamp(f, 0.0, 1.0));\n"                  \
+    "float depthOf(vec3 world) { return dot(world - uCamPos, uCamForward); }\n"
+
+#define QV_FOG                                              \
+    "uniform vec4 uFog;\n"                                  \
+    "vec3 fogged(vec3 c, float depth) {\n"                  \
+    "    float f = 1.0 - exp(-uFog.w * max(depth, 0.0));\n" \
+    "    return mix(c, uFog.rgb, clamp(f, 0.0, 1.0));\n"    \
     "}\n"
 
-const char* const kMeshVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-uniform vec4 uUvTransform;
-out vec3 vNormal;
-out vec2 vUv;
-out vec3 vWorld;
+const char* const kMeshVertex =
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 1) in vec3 aNormal;\nlayout(location = 2) in vec2 aUv;\n"
+    "uniform mat4 uModel;\nuniform mat4 uViewProj;\nuniform mat3 uNormalMat;\n"
+    "uniform vec4 uUvTransform;\nout vec3 vLight;\nout vec2 vUv;\nout float "
+    "vDepth;\n" QV_VERTEX_LIGHTING R"(
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vLight = lightFor(normalize(uNormalMat * aNormal));
+    vDepth = depthOf(w.xyz);
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* const kMeshFragment =
-    "in vec3 vNormal;\nin vec2 vUv;\nin vec3 vWorld;\n"
+    "in vec3 vLight;\nin vec2 vUv;\nin float vDepth;\n"
     "uniform sampler2D uTex;\nuniform vec4 uColor;\nuniform float uUnlit;\n"
-    "out vec4 fragColor;\n" QV_LIGHTING R"(
+    "out vec4 fragColor;\n" QV_FOG R"(
 void main() {
     vec4 base = texture(uTex, vUv) * uColor;
-    vec3 c = mix(lit(base.rgb, normalize(vNormal)), base.rgb, uUnlit);
-    fragColor = vec4(fogged(c, vWorld), base.a);
+    vec3 c = mix(base.rgb * vLight, base.rgb, uUnlit);
+    fragColor = vec4(fogged(c, vDepth), base.a);
 }
 )";
 
-const char* const kTerrainVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aWeights;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform float uTileSize;
-out vec3 vNormal;
-out vec2 vUv;
-out vec3 vWorld;
-out vec4 vWeights;
+const char* const kTerrainVertex =
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 1) in vec3 aNormal;\nlayout(location = 2) in vec4 aWeights;\n"
+    "uniform mat4 uModel;\nuniform mat4 uViewProj;\nuniform float uTileSize;\n"
+    "out vec3 vLight;\nout vec2 vUv;\nout float vDepth;\nout vec4 vWeights;\n" QV_VERTEX_LIGHTING
+    R"(
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = aNormal;
+    vLight = lightFor(aNormal);
+    vDepth = depthOf(w.xyz);
     vUv = aPos.xz / uTileSize;
     vWeights = aWeights;
     gl_Position = uViewProj * w;
@@ -80,17 +77,17 @@ void main() {
 
 // Layers blend in list order: layer 0 is the base, each later layer lies over the result.
 const char* const kTerrainFragment =
-    "in vec3 vNormal;\nin vec2 vUv;\nin vec3 vWorld;\n"
+    "in vec3 vLight;\nin vec2 vUv;\nin float vDepth;\n"
     "in vec4 vWeights;\nuniform sampler2D uLayer0;\nuniform sampler2D uLayer1;\n"
     "uniform sampler2D uLayer2;\nuniform sampler2D uLayer3;\nuniform vec4 uLayerMask;\n"
-    "out vec4 fragColor;\n" QV_LIGHTING R"(
+    "out vec4 fragColor;\n" QV_FOG R"(
 void main() {
     vec4 w = vWeights * uLayerMask;
     vec3 c = texture(uLayer0, vUv).rgb;
     c = mix(c, texture(uLayer1, vUv).rgb, w.y);
     c = mix(c, texture(uLayer2, vUv).rgb, w.z);
     c = mix(c, texture(uLayer3, vUv).rgb, w.w);
-    fragColor = vec4(fogged(lit(c, normalize(vNormal)), vWorld), 1.0);
+    fragColor = vec4(fogged(c * vLight, vDepth), 1.0);
 }
 )";
 
