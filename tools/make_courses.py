@@ -17,51 +17,91 @@ COURSES = {
             pieces=[("S", 160, 0), ("A", 160, 60, 2), ("S", 180, 0), ("A", 200, -90, -2),
                     ("S", 220, 0), ("A", 180, 70, 3), ("S", 200, 0), ("A", 220, -40, -3), ("S", 140, 0)],
             kickers=[dict(s=270, length=16, height=2.5, gap=12), dict(s=990, length=16, height=2.8, gap=14)],
-            raises=[dict(frm=580, to=700, height=5)], pace=(21, 10, 15), terrain=dict(amplitude=16, scale=150)),
+            raises=[dict(frm=580, to=700, height=5)], pace=(17, 8, 15), terrain=dict(amplitude=16, scale=150)),
     2: dict(name="Lakeside Loop", theme="grass", width=14, seed=202,
             pieces=[("S", 200, 0), ("A", 180, 120, 0), ("S", 220, 2), ("A", 200, -100, 0),
                     ("S", 200, 0), ("A", 170, 90, -2), ("S", 300, 0), ("A", 240, -50, 0), ("S", 200, 0)],
             kickers=[dict(s=300, length=16, height=2.6, gap=12), dict(s=900, length=16, height=3.0, gap=14),
                      dict(s=1500, length=16, height=2.8, gap=14)],
-            raises=[dict(frm=1150, to=1280, height=6)], pace=(22, 10, 15), terrain=dict(amplitude=18, scale=130)),
+            raises=[dict(frm=1150, to=1280, height=6)], pace=(17, 8, 15), terrain=dict(amplitude=18, scale=130)),
     3: dict(name="Downtown Dash", theme="city", width=13, seed=303,
             pieces=[("S", 260, 0), ("A", 70, 90, 0), ("S", 240, 0), ("A", 70, -90, 0), ("S", 260, 0),
                     ("A", 80, -90, 0), ("S", 220, 0), ("A", 70, 90, 0), ("S", 280, 0), ("A", 90, 60, 0), ("S", 160, 0)],
             kickers=[dict(s=180, length=16, height=2.6, gap=12), dict(s=800, length=16, height=3.0, gap=15),
                      dict(s=1500, length=16, height=3.0, gap=14)],
-            raises=[dict(frm=1050, to=1200, height=7)], pace=(22, 9, 15), terrain=dict(amplitude=6, scale=200)),
+            raises=[dict(frm=1050, to=1200, height=7)], pace=(17, 8, 15), terrain=dict(amplitude=6, scale=200)),
     4: dict(name="Harbour Run", theme="city", width=13, seed=404,
             pieces=[("S", 200, 0), ("A", 110, 80, 0), ("S", 160, 0), ("A", 110, -110, 0), ("S", 200, 0),
                     ("A", 120, 120, 0), ("S", 220, 0), ("A", 100, -80, 0), ("S", 260, 0), ("A", 140, 50, 0), ("S", 200, 0)],
             kickers=[dict(s=290, length=16, height=2.8, gap=14), dict(s=980, length=18, height=3.2, gap=16),
                      dict(s=1700, length=16, height=3.0, gap=15)],
-            raises=[dict(frm=1250, to=1420, height=8)], pace=(23, 10, 16), terrain=dict(amplitude=8, scale=180)),
+            raises=[dict(frm=1250, to=1420, height=8)], pace=(18, 8, 16), terrain=dict(amplitude=8, scale=180)),
     5: dict(name="Ridge Road", theme="mountain", width=12, seed=505,
             pieces=[("S", 180, 4), ("A", 90, 100, 6), ("S", 200, 8), ("A", 80, -140, 6), ("S", 220, -4),
                     ("A", 100, 120, -6), ("S", 240, 0), ("A", 120, -70, 4), ("S", 260, -6), ("A", 140, 40, 0), ("S", 200, 0)],
             kickers=[dict(s=260, length=16, height=3.0, gap=15), dict(s=950, length=18, height=3.2, gap=16),
                      dict(s=1750, length=18, height=3.4, gap=17)],
-            raises=[dict(frm=1300, to=1450, height=8)], pace=(23, 10, 16), terrain=dict(amplitude=40, scale=120)),
+            raises=[dict(frm=1300, to=1450, height=8)], pace=(18, 8, 16), terrain=dict(amplitude=40, scale=120)),
     6: dict(name="Summit Pass", theme="mountain", width=12, seed=606,
             pieces=[("S", 200, 6), ("A", 85, -120, 8), ("S", 180, 8), ("A", 85, 150, 8), ("S", 200, 4),
                     ("A", 95, -130, -4), ("S", 240, -8), ("A", 110, 90, -6), ("S", 260, 0), ("A", 130, -60, 0), ("S", 200, 0)],
             kickers=[dict(s=280, length=18, height=3.2, gap=16), dict(s=1000, length=18, height=3.4, gap=17),
-                     dict(s=1650, length=18, height=3.2, gap=16), dict(s=2150, length=18, height=3.4, gap=17)],
-            raises=[dict(frm=1300, to=1460, height=9)], pace=(24, 10, 16), terrain=dict(amplitude=45, scale=110)),
+                     dict(s=1650, length=18, height=3.2, gap=16), dict(s=2020, length=18, height=3.4, gap=17)],
+            raises=[dict(frm=1300, to=1460, height=9)], pace=(18, 8, 16), terrain=dict(amplitude=45, scale=110)),
     7: dict(name="Canyon Sprint", theme="desert", width=12, seed=707,
             pieces=[("S", 340, 0), ("A", 150, 70, 0), ("S", 320, 0), ("A", 130, -100, 0), ("S", 300, 2),
                     ("A", 140, 90, -2), ("S", 340, 0), ("A", 160, -60, 0), ("S", 300, 0)],
             kickers=[dict(s=300, length=18, height=3.4, gap=17), dict(s=900, length=18, height=3.6, gap=18),
                      dict(s=1500, length=18, height=3.4, gap=17), dict(s=2150, length=18, height=3.6, gap=18)],
-            raises=[dict(frm=1750, to=1950, height=9)], pace=(25, 11, 17), terrain=dict(amplitude=22, scale=160)),
-    8: dict(name="Mesa Madness", theme="desert", width=11, seed=808,
-            pieces=[("S", 260, 0), ("A", 90, -110, 2), ("S", 260, 0), ("A", 80, 140, 0), ("S", 280, -2),
-                    ("A", 90, -120, 0), ("S", 300, 0), ("A", 100, 100, 2), ("S", 300, 0), ("A", 110, -70, -2), ("S", 260, 0)],
-            kickers=[dict(s=220, length=18, height=3.4, gap=17), dict(s=760, length=18, height=3.6, gap=18),
-                     dict(s=1380, length=18, height=3.6, gap=18), dict(s=1950, length=18, height=3.6, gap=18),
-                     dict(s=2500, length=18, height=3.4, gap=17)],
-            raises=[dict(frm=1600, to=1800, height=10)], pace=(26, 11, 17), terrain=dict(amplitude=28, scale=140)),
+            raises=[dict(frm=1750, to=1950, height=9)], pace=(19, 9, 16), terrain=dict(amplitude=22, scale=160)),
+    8: dict(name="Mesa Madness", theme="desert", width=12, seed=808,
+            pieces=[("S", 200, 0), ("A", 90, -110, 2), ("S", 200, 0), ("A", 80, 140, 0), ("S", 220, -2),
+                    ("A", 90, -120, 0), ("S", 240, 0), ("A", 100, 100, 2), ("S", 240, 0), ("A", 110, -70, -2), ("S", 180, 0)],
+            kickers=[dict(s=180, length=18, height=3.4, gap=17), dict(s=660, length=18, height=3.6, gap=18),
+                     dict(s=1180, length=18, height=3.6, gap=18), dict(s=1700, length=18, height=3.6, gap=18),
+                     dict(s=1980, length=18, height=3.4, gap=17)],
+            raises=[dict(frm=1380, to=1560, height=10)], pace=(19, 9, 17), terrain=dict(amplitude=28, scale=140)),
 }
+
+
+def straights(pieces):
+    """(start, end) distances of the straight pieces, and the road's length."""
+    s, out = 0.0, []
+    for p in pieces:
+        if p[0] == "S":
+            out.append((s, s + p[1]))
+            s += p[1]
+        else:
+            s += abs(math.radians(p[2])) * p[1]
+    return out, s
+
+
+def place_kickers(c):
+    """Puts each kicker on a straight, with the landing and 40 m after it straight too, and the
+    last landing well before the finish; a long straight can take two."""
+    spans, length = straights(c["pieces"])
+    slots = []
+    for a, b in spans:
+        start = max(a + 15, 90.0)
+        while True:
+            k = c["kickers"][0]
+            need = k["length"] + k["gap"] + 50
+            if start + need > b or start + need > length - 90:
+                break
+            slots.append(start)
+            start += need + 60
+    kick = []
+    # Spread the kickers over the slots, first to last.
+    n = len(c["kickers"])
+    for i, k in enumerate(c["kickers"]):
+        if not slots:
+            break
+        j = round(i * (len(slots) - 1) / max(1, n - 1)) if len(slots) >= n else min(i, len(slots) - 1)
+        k = dict(k)
+        k["s"] = round(slots[j])
+        if all(abs(k["s"] - o["s"]) > 40 for o in kick):
+            kick.append(k)
+    return kick
 
 
 def points(pieces, step=40.0):
@@ -182,6 +222,8 @@ def scene(n, c, template):
 def main(root):
     os.makedirs(os.path.join(root, "courses"), exist_ok=True)
     for n, c in COURSES.items():
+        c = dict(c)
+        c["kickers"] = place_kickers(c)
         doc = {
             "name": c["name"], "theme": c["theme"], "seed": c["seed"], "width": c["width"],
             "points": points(c["pieces"]),

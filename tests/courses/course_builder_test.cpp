@@ -16,6 +16,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/autodrive.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/physics/terrain.h"
 #include "platform/storage/kv_store.h"
@@ -85,6 +86,10 @@ TEST_P(CourseTest, BuildsAPlayableRoad) {
     EXPECT_GT(b->waypoints().size(), 100u);
     EXPECT_GT(b->propCount(), 50);
     EXPECT_GT(b->finishDistance(), path.length() - 60.0f);
+    // Every jump lands well before the finish: the finish volume never hangs over a gap, and a
+    // car lands and settles before it crosses the line.
+    for (const auto& k : path.kickers())
+        EXPECT_LT(k.s + k.length + k.gap + 60.0f, b->finishDistance()) << "jump at s=" << k.s;
     // The road is one drivable collider tagged "road".
     GameObject* road = engine.find("Course/Road");
     ASSERT_NE(road, nullptr);
@@ -132,8 +137,8 @@ TEST(CarCatalog, SixDistinctCarsWithSaneHandling) {
 namespace qv {
 namespace {
 
-// An AI-driven car of each style runs the whole course: the road, the kickers and the gaps must
-// be drivable, in a time a good run would take.
+// An AI-driven car of each style runs the whole course at a clean run's pace: the road, the
+// kickers and the gaps must be drivable, in the time a good run takes.
 struct DriveCase {
     int course;
     int car;
@@ -157,9 +162,10 @@ TEST_P(CourseDrive, AIDriverReachesTheFinish) {
     car->addComponent<BoxCollider>();
     car->addComponent<CarController>();
     auto* ai = car->addComponent<AIDriver>();
-    b->opponents = {Ref<GameObject>(car)};
+    b->playerCars = {Ref<GameObject>(car)};
     o->setActive(true);
     car->setActive(true);
+    setCleanRunPace(*ai);
     ASSERT_TRUE(b->built());
     const glm::vec3 finish = b->path().at(b->finishDistance()).centre;
     double reached = -1;
@@ -178,19 +184,24 @@ TEST_P(CourseDrive, AIDriverReachesTheFinish) {
             break;
         }
     }
+    const glm::vec3 at = car->transform().position();
+    const glm::vec3 wp = b->waypoints()[std::size_t(ai->currentWaypoint())]->transform().position();
     ASSERT_GT(reached, 0) << "stuck at waypoint " << ai->currentWaypoint() << " of "
-                          << b->waypoints().size() << " after " << ai->resets() << " resets";
+                          << b->waypoints().size() << " after " << ai->resets() << " resets, at ("
+                          << at.x << ", " << at.y << ", " << at.z << ") with the waypoint at ("
+                          << wp.x << ", " << wp.y << ", " << wp.z << ")";
     RecordProperty("seconds", std::to_string(reached));
     std::printf("course %d car %d: finish after %.1f s, %d jumps, %d resets\n", GetParam().course,
                 GetParam().car, reached, jumps, ai->resets());
     EXPECT_GE(jumps, 2) << "the kickers threw the car over the gaps";
-    EXPECT_LT(reached, 130.0);
+    EXPECT_GT(reached, 60.0);
+    EXPECT_LT(reached, 120.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Courses, CourseDrive,
                          ::testing::Values(DriveCase{1, 1}, DriveCase{2, 2}, DriveCase{3, 3},
                                            DriveCase{4, 4}, DriveCase{5, 5}, DriveCase{6, 6},
-                                           DriveCase{7, 1}, DriveCase{8, 5}));
+                                           DriveCase{7, 1}, DriveCase{8, 2}));
 
 }  // namespace
 }  // namespace qv

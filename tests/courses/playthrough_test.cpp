@@ -31,7 +31,7 @@ Outcome play(int level, bool autodrive) {
     const std::string scene(levelEntry(level)->scene);
     const std::string cmd = std::string("'") + QV_BINARY + "' --headless --scene " + scene +
                             " --level " + std::to_string(level) + (autodrive ? " --autodrive" : "") +
-                            " --seconds 150 --data-dir '" + dir.string() + "' --assets '" +
+                            " --seconds " + std::to_string(autodrive ? 150 : 220) + " --data-dir '" + dir.string() + "' --assets '" +
                             QV_SOURCE_ASSETS + "' --dump '" + (dir / "dump.json").string() + "' > '" +
                             (dir / "out.txt").string() + "' 2>&1";
     const int status = std::system(cmd.c_str());

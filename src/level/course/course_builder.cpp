@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "level/course/car_body.h"
@@ -304,9 +305,22 @@ void CourseBuilder::buildTerrain(const Json& d) {
 
 void CourseBuilder::buildRoad(const Json& d) {
     const auto& s = path_.samples();
-    auto road = std::make_shared<Mesh>();
-    auto sides = std::make_shared<Mesh>();
-    auto rails = std::make_shared<Mesh>();
+    // The visible road comes in stretches of 60 m so stretches out of view are not drawn; the
+    // collider is one mesh for the whole road.
+    struct Stretch {
+        std::shared_ptr<Mesh> road = std::make_shared<Mesh>(), sides = std::make_shared<Mesh>(),
+                              rails = std::make_shared<Mesh>();
+    };
+    std::vector<Stretch> stretches(1);
+    std::shared_ptr<Mesh> road, sides, rails;
+    auto useStretch = [&](std::size_t i) {
+        const std::size_t k = i / 30;
+        if (k >= stretches.size()) stretches.resize(k + 1);
+        road = stretches[k].road;
+        sides = stretches[k].sides;
+        rails = stretches[k].rails;
+    };
+    useStretch(0);
     std::vector<glm::vec3> colVerts;
     std::vector<std::uint32_t> colIdx;
     auto colQuad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 dd) {
@@ -318,6 +332,7 @@ void CourseBuilder::buildRoad(const Json& d) {
     const float half = width_ * 0.5f;
     const float railH = 0.9f;
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        useStretch(i);
         const PathSample& a = s[i];
         const PathSample& b = s[i + 1];
         if (a.gap || b.gap) {
@@ -358,15 +373,19 @@ void CourseBuilder::buildRoad(const Json& d) {
             }
         }
     }
-    GameObject* roadObj = meshObject("Road", root_, "course_road", glm::vec4(1), road);
+    GameObject* roadObj = engine().createObject("Road", root_);
+    for (auto& st : stretches) {
+        if (!st.road->vertices.empty()) meshObject("Asphalt", roadObj, "course_road", glm::vec4(1), st.road);
+        if (!st.sides->vertices.empty()) meshObject("Sides", roadObj, "course_concrete", glm::vec4(1), st.sides);
+        if (withRails && !st.rails->vertices.empty())
+            meshObject("Rails", roadObj, "course_rail", glm::vec4(1), st.rails);
+    }
     roadObj->setTag("road");
     roadObj->setActive(false);
     auto* col = roadObj->addComponent<MeshCollider>();
     col->setMesh(std::move(colVerts), std::move(colIdx));
     col->friction = 1.0f;
     roadObj->setActive(true);
-    meshObject("RoadSides", root_, "course_concrete", glm::vec4(1), sides);
-    if (withRails) meshObject("Rails", root_, "course_rail", glm::vec4(1), rails);
 }
 
 void CourseBuilder::buildProps(const Json& d) {
@@ -377,11 +396,15 @@ void CourseBuilder::buildProps(const Json& d) {
     if (!t) return;
     const float span = t->size.x;
     std::uniform_real_distribution<float> u01(0.0f, 1.0f);
-    auto trunk = std::make_shared<Mesh>();
-    auto leaves = std::make_shared<Mesh>();
-    auto rock = std::make_shared<Mesh>();
-    auto white = std::make_shared<Mesh>();
-    auto block = std::make_shared<Mesh>();
+    // Props are batched per cell of the ground, so the renderer can leave out the cells that
+    // are behind the camera: one draw per kind of prop per cell.
+    struct Cell {
+        std::shared_ptr<Mesh> trunk = std::make_shared<Mesh>(), leaves = std::make_shared<Mesh>(),
+                              rock = std::make_shared<Mesh>(), white = std::make_shared<Mesh>(),
+                              block = std::make_shared<Mesh>();
+    };
+    std::map<std::pair<int, int>, Cell> cells;
+    const float cellSize = 150.0f;
     const std::string& th = builtTheme_;
     const float clear = width_ * 0.5f + 9.0f;
     int placed = 0;
@@ -395,41 +418,47 @@ void CourseBuilder::buildProps(const Json& d) {
         if (dist > 160 && u01(rng) < 0.6f) continue;
         const float y = groundHeight(x, z);
         const glm::vec3 base(x, y - 0.2f, z);
+        Cell& cell = cells[{int(std::floor(x / cellSize)), int(std::floor(z / cellSize))}];
+        Mesh& trunk = *cell.trunk;
+        Mesh& leaves = *cell.leaves;
+        Mesh& rock = *cell.rock;
+        Mesh& white = *cell.white;
+        Mesh& block = *cell.block;
         const float k = 0.7f + 0.6f * u01(rng);
         const float pick = u01(rng);
         if (th == "city") {
             if (pick < 0.75f) {
                 const glm::vec3 sz(8 + 10 * u01(rng), 8 + 30 * u01(rng), 8 + 10 * u01(rng));
-                meshgen::addBox(*block, base + glm::vec3(0, sz.y * 0.5f, 0), sz,
+                meshgen::addBox(block, base + glm::vec3(0, sz.y * 0.5f, 0), sz,
                                 glm::angleAxis(u01(rng) * 1.5f, glm::vec3(0, 1, 0)));
             } else {
-                meshgen::addCylinder(*trunk, base, 0.25f * k, 2.0f * k, 5);
-                meshgen::addCone(*leaves, base + glm::vec3(0, 1.6f * k, 0), 1.8f * k, 3.5f * k, 6);
+                meshgen::addCylinder(trunk, base, 0.25f * k, 2.0f * k, 5);
+                meshgen::addCone(leaves, base + glm::vec3(0, 1.6f * k, 0), 1.8f * k, 3.5f * k, 6);
             }
         } else if (th == "desert") {
             if (pick < 0.55f) {
-                meshgen::addCylinder(*leaves, base, 0.35f * k, 4.0f * k, 6);
-                meshgen::addBox(*leaves, base + glm::vec3(0.7f * k, 2.2f * k, 0), {1.0f * k, 0.4f * k, 0.4f * k});
-                meshgen::addCylinder(*leaves, base + glm::vec3(1.1f * k, 2.2f * k, 0), 0.25f * k, 1.4f * k, 5);
+                meshgen::addCylinder(leaves, base, 0.35f * k, 4.0f * k, 6);
+                meshgen::addBox(leaves, base + glm::vec3(0.7f * k, 2.2f * k, 0), {1.0f * k, 0.4f * k, 0.4f * k});
+                meshgen::addCylinder(leaves, base + glm::vec3(1.1f * k, 2.2f * k, 0), 0.25f * k, 1.4f * k, 5);
             } else {
-                meshgen::addRock(*rock, base + glm::vec3(0, 0.8f * k, 0), 2.2f * k, unsigned(tries));
+                meshgen::addRock(rock, base + glm::vec3(0, 0.8f * k, 0), 2.2f * k, unsigned(tries));
             }
         } else if (th == "snow" || th == "mountain") {
             if (pick < 0.65f) {
-                meshgen::addCylinder(*trunk, base, 0.3f * k, 1.5f * k, 5);
-                meshgen::addCone(*leaves, base + glm::vec3(0, 1.2f * k, 0), 2.2f * k, 6.0f * k, 7);
+                meshgen::addCylinder(trunk, base, 0.3f * k, 1.5f * k, 5);
+                meshgen::addCone(leaves, base + glm::vec3(0, 1.2f * k, 0), 2.2f * k, 6.0f * k, 7);
                 if (th == "snow")
-                    meshgen::addCone(*white, base + glm::vec3(0, 5.0f * k, 0), 0.9f * k, 2.4f * k, 7);
+                    meshgen::addCone(white, base + glm::vec3(0, 5.0f * k, 0), 0.9f * k, 2.4f * k, 7);
             } else {
-                meshgen::addRock(*rock, base + glm::vec3(0, 1.0f * k, 0), 3.0f * k, unsigned(tries));
+                meshgen::addRock(rock, base + glm::vec3(0, 1.0f * k, 0), 3.0f * k, unsigned(tries));
             }
         } else {
             if (pick < 0.7f) {
-                meshgen::addCylinder(*trunk, base, 0.3f * k, 2.2f * k, 5);
-                meshgen::addBox(*leaves, base + glm::vec3(0, 3.6f * k, 0), glm::vec3(3.2f * k),
+                meshgen::addCylinder(trunk, base, 0.3f * k, 2.2f * k, 5);
+                meshgen::addBox(leaves, base + glm::vec3(0, 3.6f * k, 0), glm::vec3(3.2f * k),
                                 glm::angleAxis(u01(rng) * 1.5f, glm::vec3(0, 1, 0)));
             } else {
-                meshgen::addRock(*rock, base + glm::vec3(0, 0.6f * k, 0), 1.8f * k, unsigned(tries));
+                meshgen::addRock(rock, base + glm::vec3(0, 0.6f * k, 0), 1.8f * k, unsigned(tries));
             }
         }
         ++placed;
@@ -450,16 +479,17 @@ void CourseBuilder::buildProps(const Json& d) {
         std::sscanf(hex, "#%02x%02x%02x", &r, &g, &b);
         return glm::vec4(r / 255.0f, g / 255.0f, b / 255.0f, 1);
     };
-    if (!trunk->vertices.empty())
-        meshObject("Trunks", props, "course_prop", colour({"#6b4a2b", "#5a4632", "#5b4330", "#6b4a2b", "#4a3a2a"}), trunk);
-    if (!leaves->vertices.empty())
-        meshObject("Foliage", props, "course_prop", colour({"#3f8f3a", "#4c8a45", "#2f5f3a", "#4f8a3a", "#2d4f3a"}), leaves);
-    if (!rock->vertices.empty())
-        meshObject("Rocks", props, "course_prop", colour({"#8a8a80", "#7a7a7a", "#7d7468", "#c09060", "#b8c0c8"}), rock);
-    if (!white->vertices.empty())
-        meshObject("SnowCaps", props, "course_prop", glm::vec4(0.96f, 0.97f, 1.0f, 1), white);
-    if (!block->vertices.empty())
-        meshObject("Buildings", props, "course_building", glm::vec4(1), block);
+    const glm::vec4 trunkColour = colour({"#6b4a2b", "#5a4632", "#5b4330", "#6b4a2b", "#4a3a2a"});
+    const glm::vec4 leafColour = colour({"#3f8f3a", "#4c8a45", "#2f5f3a", "#4f8a3a", "#2d4f3a"});
+    const glm::vec4 rockColour = colour({"#8a8a80", "#7a7a7a", "#7d7468", "#c09060", "#b8c0c8"});
+    for (auto& [key, c] : cells) {
+        if (!c.trunk->vertices.empty()) meshObject("Trunks", props, "course_prop", trunkColour, c.trunk);
+        if (!c.leaves->vertices.empty()) meshObject("Foliage", props, "course_prop", leafColour, c.leaves);
+        if (!c.rock->vertices.empty()) meshObject("Rocks", props, "course_prop", rockColour, c.rock);
+        if (!c.white->vertices.empty())
+            meshObject("SnowCaps", props, "course_prop", glm::vec4(0.96f, 0.97f, 1.0f, 1), c.white);
+        if (!c.block->vertices.empty()) meshObject("Buildings", props, "course_building", glm::vec4(1), c.block);
+    }
 }
 
 void CourseBuilder::buildFinish() {
@@ -548,14 +578,29 @@ void CourseBuilder::buildWaypoints(const Json& d) {
         waypoints_.push_back(w);
         refs.emplace_back(w);
     }
+    // The opponents keep to two lanes either side of the centre line, so a quicker car always
+    // has a way past them.
+    std::vector<Ref<GameObject>> lanes[2];
+    const char* laneNames[2] = {"LaneLeft", "LaneRight"};
+    for (int side = 0; side < 2; ++side) {
+        GameObject* laneParent = engine().createObject(laneNames[side], root_);
+        const float offset = (side == 0 ? -1.0f : 1.0f) * width_ * 0.22f;
+        int k = 0;
+        for (float s = 14.0f + every; s < path_.length() - 2.0f; s += every) {
+            const PathSample p = path_.at(s);
+            GameObject* w = engine().createObject(fmt::format("{}{:03}", laneNames[side], k++), laneParent);
+            w->transform().setPosition(p.centre + p.right * offset + glm::vec3(0, 0.5f, 0));
+            lanes[side].emplace_back(w);
+        }
+    }
     const Json pace = d.value("opponents", Json::object());
-    // Later levels replaying a course bring quicker opponents: up to a tenth faster at level 20.
+    // Later levels replaying a course bring quicker opponents: 6% faster at level 20.
     const int level = loadingscript::scene;
-    const float quicken = level >= 1 && level <= 20 ? 1.0f + 0.1f * float(level - 1) / 19.0f : 1.0f;
-    for (auto& o : opponents)
-        if (GameObject* g = o.get())
+    const float quicken = level >= 1 && level <= 20 ? 1.0f + 0.06f * float(level - 1) / 19.0f : 1.0f;
+    for (std::size_t i = 0; i < opponents.size(); ++i)
+        if (GameObject* g = opponents[i].get())
             if (auto* ai = g->getComponent<AIDriver>()) {
-                ai->setWaypoints(refs);
+                ai->setWaypoints(lanes[i % 2]);
                 ai->loop = false;
                 ai->cruiseSpeed = pace.value("cruise", ai->cruiseSpeed) * quicken;
                 ai->cornerSpeed = pace.value("corner", ai->cornerSpeed) * quicken;

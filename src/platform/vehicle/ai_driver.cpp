@@ -105,6 +105,7 @@ void AIDriver::fixedUpdate() {
     if (glm::length(flat(target - pos)) < reachRadius || crossed) {
         lastPassed_ = current_;
         ++passed_;
+        sinceProgress_ = 0;
         if (current_ == n - 1) {
             if (loop) {
                 ++laps_;
@@ -150,6 +151,24 @@ void AIDriver::fixedUpdate() {
     if (distToTarget > brakeZone) wanted = std::max(wanted, cruiseSpeed * 0.999f);
     if (target.y - prev.y > jumpHeightDelta || next.y - target.y > jumpHeightDelta)
         wanted = std::min(wanted, jumpSpeed);
+    // Long bends are made of many small turns between close waypoints: limit the speed by the
+    // path's curvature ahead, leaving room to brake down to it.
+    {
+        float along = distToTarget;
+        for (int k = 0; k < 12; ++k) {
+            const int i = current_ + k;
+            if (!loop && i + 1 >= n) break;
+            const glm::vec3 a = pathPoint(i - 1), b = pathPoint(i), c = pathPoint(i + 1);
+            const float seg = glm::length(flat(c - b));
+            if (seg < 0.1f) continue;
+            const float curvature = glm::radians(turnAngle(a, b, c)) / seg;
+            if (curvature > 1e-4f) {
+                const float vmax = std::sqrt(cornerGrip / curvature);
+                wanted = std::min(wanted, std::sqrt(vmax * vmax + 2.0f * brakeDecel * along));
+            }
+            along += seg;
+        }
+    }
     // A big bearing error means we are off the line: slow down to turn in.
     if (std::abs(bearing) > 45) wanted = std::min(wanted, cornerSpeed);
 
@@ -166,8 +185,15 @@ void AIDriver::fixedUpdate() {
     flippedFor_ = upsideDown ? flippedFor_ + dt : 0;
     float lowest = 1e30f;
     for (int i = 0; i < n; ++i) lowest = std::min(lowest, pathPoint(i).y);
-    if (flippedFor_ > flippedTime || pos.y < lowest - fallDepth) {
+    sinceProgress_ += dt;
+    // Crawling with the throttle open (scraping along a rail, half up a bank) is as good as
+    // stuck, even when it creeps past a waypoint now and then.
+    const float v0 = car->speed();
+    crawlFor_ = (throttle > 0.3f && std::abs(v0) < 3.0f && reverseFor_ <= 0) ? crawlFor_ + dt : 0.0f;
+    if (flippedFor_ > flippedTime || pos.y < lowest - fallDepth || sinceProgress_ > lostTime ||
+        crawlFor_ > lostTime * 0.6f) {
         resetToLastWaypoint();
+        sinceProgress_ = crawlFor_ = 0;
         return;
     }
     if (reverseFor_ > 0) {
@@ -207,7 +233,10 @@ void AIDriver::describe(ClassInfo<AIDriver>& c) {
         .field("stuckTime", &AIDriver::stuckTime)
         .field("reverseTime", &AIDriver::reverseTime)
         .field("fallDepth", &AIDriver::fallDepth)
-        .field("flippedTime", &AIDriver::flippedTime);
+        .field("flippedTime", &AIDriver::flippedTime)
+        .field("lostTime", &AIDriver::lostTime)
+        .field("cornerGrip", &AIDriver::cornerGrip)
+        .field("brakeDecel", &AIDriver::brakeDecel);
 }
 
 }  // namespace qv

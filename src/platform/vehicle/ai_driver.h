@@ -29,6 +29,9 @@ public:
     float reverseTime = 1.2f;
     float fallDepth = 20.0f;   // metres below the lowest waypoint counts as fallen
     float flippedTime = 2.0f;  // seconds upside down before a reset
+    float cornerGrip = 8.0f;   // m/s^2 of sideways grip the driver counts on in bends
+    float brakeDecel = 6.0f;   // m/s^2 it counts on to slow down before one
+    float lostTime = 10.0f;    // seconds without passing a waypoint before a reset (wedged off the road)
 
     int currentWaypoint() const { return current_; }
     int lapsCompleted() const { return laps_; }
@@ -57,7 +60,7 @@ private:
     int resets_ = 0;
     int reversals_ = 0;
     float reverseSteer_ = 0;
-    float stuckFor_ = 0, reverseFor_ = 0, flippedFor_ = 0;
+    float stuckFor_ = 0, reverseFor_ = 0, flippedFor_ = 0, sinceProgress_ = 0, crawlFor_ = 0;
 };
 
 }  // namespace qv

@@ -29,10 +29,7 @@ public:
         if (!ai) ai = car->gameObject().addComponent<AIDriver>();
         ai->setEnabled(true);
         ai->setWaypoints(std::move(path));
-        // A clean run: quicker than the opponents' pace, still safe over the jumps.
-        ai->cruiseSpeed = 30.0f;
-        ai->cornerSpeed = 12.0f;
-        ai->jumpSpeed = 19.0f;
+        setCleanRunPace(*ai);
         driven_.reset(car);
         log::infof("autodrive: driving '{}' along {} waypoints", car->gameObject().name(),
                    ai->waypoints.size());
@@ -60,6 +57,12 @@ private:
 };
 
 }  // namespace
+
+void setCleanRunPace(AIDriver& driver) {
+    driver.cruiseSpeed = 30.0f;
+    driver.cornerSpeed = 13.0f;
+    driver.jumpSpeed = 19.0f;
+}
 
 void installAutodrive(Engine& engine) {
     if (engine.system<AutodriveSystem>()) return;

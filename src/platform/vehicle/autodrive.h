@@ -7,6 +7,10 @@ namespace qv {
 
 class Engine;
 
+class AIDriver;
+
 void installAutodrive(Engine& engine);
+// The pace autodrive drives at: a clean run, quicker than the opponents, safe over the jumps.
+void setCleanRunPace(AIDriver& driver);
 
 }  // namespace qv
