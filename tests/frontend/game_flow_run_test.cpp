@@ -76,12 +76,10 @@ protected:
     fs::path dir_;
 };
 
-// The level the full run finishes. Level 10 ("scene5") is where the run goes, but there
-// the fourth car (the pickup) loses to the opponents, so the finish is checked on level 1 and
-// level 10 is checked up to the moment its scene is driven (below).
-constexpr const char* kLevelButton = "SelectCanvas/View1/Level01";
-constexpr int kLevel = 1;
-constexpr const char* kLevelScene = "scene1";
+// The level the run picks and the scene the catalogue gives it.
+constexpr const char* kLevelButton = "SelectCanvas/View1/Level10";
+constexpr int kLevel = 10;
+constexpr const char* kLevelScene = "scene5";
 
 TEST_F(GameFlowRun, LaunchToAFinishedLevelAndARewardedVideo) {
     script({waitScene("mainmenu"),
@@ -118,6 +116,8 @@ TEST_F(GameFlowRun, LaunchToAFinishedLevelAndARewardedVideo) {
     ASSERT_NE(object(level, "car4"), nullptr);
     EXPECT_TRUE((*object(level, "car4"))["activeInHierarchy"].get<bool>());
     EXPECT_FALSE((*object(level, "car1"))["activeInHierarchy"].get<bool>());
+    EXPECT_EQ(level["render"]["sky"], "snowskybox1");  // level 10's theme on scene5
+    EXPECT_NE(output().find("autodrive: driving 'car4'"), std::string::npos);
     EXPECT_NEAR(level["realtime"].get<double>() - loading["realtime"].get<double>(), 1.0,
                 3.0 / 60.0);
 
@@ -145,40 +145,6 @@ TEST_F(GameFlowRun, LaunchToAFinishedLevelAndARewardedVideo) {
     SqliteStore saved((dir_ / "save.db").string());
     EXPECT_EQ(saved.getInt("SCORE"), 6000);
     EXPECT_EQ(saved.getInt("car"), 4);
-}
-
-TEST_F(GameFlowRun, LevelTenOpensScene5OneSecondAfterTheLoadingScreenWithTheFourthCar) {
-    script({waitScene("mainmenu"),
-            wait(3.6),
-            click("MenuCanvas/MenuPanel/PlayButton"),
-            waitScene("garage"),
-            {{"step", "frames"}, {"count", 2}},
-            click("GarageCanvas/RightArrow"),
-            click("GarageCanvas/RightArrow"),
-            click("GarageCanvas/RightArrow"),
-            click("GarageCanvas/NextButton"),
-            waitScene("levelselection"),
-            {{"step", "frames"}, {"count", 2}},
-            click("SelectCanvas/View1/Level10"),
-            waitScene("loading"),
-            dumpTo("loading.json"),
-            waitScene("scene5", 3),
-            dumpTo("level.json")});
-    ASSERT_EQ(run({"--autodrive"}), 0) << output();
-    const Json loading = dump("loading.json");
-    const Json level = dump("level.json");
-    EXPECT_NEAR(level["realtime"].get<double>() - loading["realtime"].get<double>(), 1.0,
-                3.0 / 60.0);
-    EXPECT_EQ(level["store"]["car"], 4);
-    EXPECT_TRUE((*object(level, "car4"))["activeInHierarchy"].get<bool>());
-    EXPECT_FALSE((*object(level, "car1"))["activeInHierarchy"].get<bool>());
-    EXPECT_EQ(level["render"]["sky"], "snowskybox1");  // level 10's theme on scene5
-    EXPECT_NE(output().find("autodrive: driving 'car4'"), std::string::npos);
-    std::vector<Json> events;
-    for (const Json& e : analytics()) events.push_back({e["event"], e["params"]});
-    EXPECT_EQ(events, (std::vector<Json>{{"VC_8", Json::object()},
-                                         {"Play", Json::object()},
-                                         {"level_start", {{"level_index", 10}}}}));
 }
 
 TEST_F(GameFlowRun, OfflineTheRewardedVideoShowsTheNoRewardPanel) {
