@@ -1,10 +1,12 @@
 #include "register_all.h"
 
+#include "frontend/register_frontend.h"
 #include "game_data/register_game_data.h"
 #include "level/register_behaviours.h"
 #include "level/register_level.h"
 #include "level/course/course_builder.h"
 #include "platform/register_platform.h"
+#include "services/register_services.h"
 
 namespace qv {
 
@@ -18,6 +20,8 @@ void registerAllTypes() {
     registerLevelTypes();
     registerBehaviourTypes();
     registerCourseTypes();
+    registerFrontendTypes();
+    registerServiceTypes();
 }
 
 }  // namespace qv

@@ -15,7 +15,12 @@
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
+#include "platform/services/android_bridge.h"
+#include "platform/services/app_services.h"
+#include "platform/services/display_ads.h"
+#include "platform/services/sponsor_reel.h"
 #include "platform/services/url_opener.h"
+#include "platform/services/user_settings.h"
 #include "platform/services/video_ad_client.h"
 #include "platform/storage/kv_store.h"
 #include "platform/vehicle/autodrive.h"
@@ -42,14 +47,26 @@ struct LogSetup {
 void provideServices(Engine& engine, const Options& opt, const std::string& dataDir) {
     engine.provide<AnalyticsClient>(
         std::make_shared<JsonLinesAnalyticsClient>(dataDir + "/analytics.jsonl"));
+    // Rewarded videos are a local sponsor reel; --video-ad-result fixes its outcome.
+    SponsorReelVideoAdClient::Config reel;
     VideoAdResult adResult = VideoAdResult::Finished;
-    if (!opt.videoAdResult.empty()) parseVideoAdResult(opt.videoAdResult, adResult);
-    engine.provide<VideoAdClient>(std::make_shared<DesktopVideoAdClient>(adResult));
+    if (!opt.videoAdResult.empty() && parseVideoAdResult(opt.videoAdResult, adResult))
+        reel.scripted = adResult;
+    engine.provide<VideoAdClient>(std::make_shared<SponsorReelVideoAdClient>(engine, reel));
     // A headless run never starts a browser; it only records what it would open.
     if (opt.headless)
         engine.provide<UrlOpener>(std::make_shared<RecordingUrlOpener>());
     else
         engine.provide<UrlOpener>(std::make_shared<DesktopUrlOpener>());
+    engine.provide<AppServices>(std::make_shared<DesktopAppServices>(
+        DesktopAppServices::Config{.offline = opt.offline, .online = opt.online}));
+    engine.provide<DisplayAdClient>(std::make_shared<DesktopDisplayAds>());
+    engine.provide<AndroidBridge>(std::make_shared<DesktopAndroidBridge>());
+    // A run with its own data folder (tests, scripted runs) keeps its settings there too.
+    auto settings = std::make_shared<UserSettingsStore>(
+        opt.dataDir.empty() ? defaultUserSettingsPath() : dataDir + "/settings.json");
+    applyUserSettings(engine, settings->settings());
+    engine.provide<UserSettingsStore>(settings);
 }
 
 }  // namespace
@@ -117,15 +134,19 @@ int runGame(const Options& opt, const char* argv0) {
             status = 1;
         }
     }
+    // The main menu's exit ends the run after the frame it was pressed in.
+    auto running = [&engine] { return !appServices(engine).quitRequested(); };
     if (status == 0) {
         if (opt.frames) {
-            while (engine.frameCount() < *opt.frames) engine.frame();
-        } else if (opt.seconds) {
-            engine.runSeconds(*opt.seconds - engine.realtimeSinceStartup());
-        } else if (display->mode() == DisplayMode::Window && opt.script.empty()) {
-            while (!display->quitRequested()) engine.frame();
-        } else if (opt.script.empty()) {
-            engine.runSeconds(10.0);  // a short demo when nothing else was asked
+            while (engine.frameCount() < *opt.frames && running()) engine.frame();
+        } else if (!opt.seconds && display->mode() == DisplayMode::Window && opt.script.empty()) {
+            while (!display->quitRequested() && running()) engine.frame();
+        } else {
+            // --seconds, or a short demo when nothing else was asked.
+            const double until = opt.seconds          ? *opt.seconds
+                                 : opt.script.empty() ? engine.realtimeSinceStartup() + 10.0
+                                                      : 0.0;
+            while (engine.realtimeSinceStartup() < until - 1e-9 && running()) engine.frame();
         }
     }
     if (!opt.dump.empty()) {

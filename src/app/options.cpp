@@ -21,6 +21,7 @@ std::string usage() {
            "  --demo               headless demo: plays a level and prints what happened\n"
            "  --autodrive          let the AI drive the player's car\n"
            "  --offline            act as if no network were reachable\n"
+           "  --online             act as if a network were reachable (scripted runs)\n"
            "  --video-ad-result R  finished | skipped | failed, for scripted runs\n"
            "  --load-delay S       make every background scene load take S seconds longer\n"
            "  --bench-render SCENE render benchmark of a scene (with --frames, --offscreen)\n"
@@ -64,6 +65,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.autodrive = true;
         else if (a == "--offline")
             o.offline = true;
+        else if (a == "--online")
+            o.online = true;
         else if (a == "--demo")
             o.demo = o.headless = true;
         else if (a == "--scene") {

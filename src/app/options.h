@@ -12,6 +12,7 @@ struct Options {
     bool version = false;
     bool autodrive = false;
     bool offline = false;
+    bool online = false;       // act as if a network were reachable (scripted runs)
     bool demo = false;         // headless demo: plays a level and prints what happened
     std::string scene;         // start scene; the build's index 0 when empty
     std::optional<int> level;  // sets the level number before the scene starts

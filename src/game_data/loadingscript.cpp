@@ -6,6 +6,8 @@ namespace qv {
 
 int loadingscript::scene = 0;
 
-void loadingscript::describe(ClassInfo<loadingscript>&) {}
+void loadingscript::describe(ClassInfo<loadingscript>& c) {
+    c.method("sceneload", &loadingscript::sceneload);
+}
 
 }  // namespace qv

@@ -12,6 +12,10 @@ class ClassInfo;
 class loadingscript : public Behaviour {
 public:
     static int scene;
+    // The loading screen's behaviour (src/frontend/loader.cpp): one second after it starts,
+    // open the scene the level catalogue gives for `scene`.
+    void start() override;
+    void sceneload();
     static void describe(ClassInfo<loadingscript>& c);
 };
 

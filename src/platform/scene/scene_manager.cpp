@@ -106,8 +106,12 @@ void SceneManager::applyPending() {
     std::shared_ptr<AsyncSceneLoad> ready;
     for (auto& b : background_) {
         if (b->failed_ || b->activated_) continue;
+        // A released load whose (simulated) load time is over finishes its parse now: the
+        // takeover then comes at the same frame whatever the worker thread's speed, which keeps
+        // headless runs repeatable.
+        const bool due = b->allow_ && b->readyAt_ - engine_.realtimeSinceStartup() <= 1e-9;
         if (!b->done_ && b->future_.valid() &&
-            b->future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            (due || b->future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
             auto [spec, err] = b->future_.get();
             b->spec_ = std::move(spec);
             if (!b->spec_) {

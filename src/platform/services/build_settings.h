@@ -31,4 +31,7 @@ inline constexpr std::array<std::string_view, 4> kPromotedTitles{
     "https://play.google.com/store/apps/details?id=games.quorvane.trucks",
     "https://play.google.com/store/apps/details?id=games.quorvane.parking"};
 
+// The source label the promotions hand to the store as their referrer ("utm_source=<label>").
+inline constexpr std::string_view kPromoSourceLabel = "quorvane_exit_panel";
+
 }  // namespace qv::build_settings

@@ -1,0 +1,56 @@
+#pragma once
+// The main menu: a loading panel for 3.5 s, then the menu. Its buttons call the handlers below
+// by name. The ad manager reports a rewarded video's outcome back through `instance`, which
+// reads empty once the menu is gone, so a late outcome is dropped.
+#include <cstdint>
+
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/graphic.h"
+
+namespace qv {
+
+template <class T>
+class ClassInfo;
+
+class mainmenu : public Behaviour {
+public:
+    static Ref<mainmenu> instance;
+
+    bool soundtoggle = true;
+    Ref<GameObject> mainmenupanel;
+    Ref<GameObject> loadingpanel0;
+    Ref<GameObject> settingPanel;
+    Ref<GameObject> quitpanel;
+    Ref<GameObject> Particles;
+    Ref<Text> totalscore;
+    Ref<GameObject> soundof;
+    Ref<GameObject> soundon;
+    Ref<GameObject> noRewardPanel;
+
+    void start() override;
+    void update() override;
+
+    void play();
+    void exit();
+    void sound();
+    void RateUs();
+    void MoreGames();
+    void PrivacyPolicy();
+    void Cross();
+    void no();
+    void setting();
+    void CrossSetting();
+    void WatchReWardedvideo();
+    void OffNoRewardPanel();
+    void addRewardCoin();
+
+    std::int32_t rewardedTotal() const { return scorenew; }
+    static void describe(ClassInfo<mainmenu>& c);
+
+private:
+    void Mainmenu();
+    std::int32_t scorenew = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+// The player's own settings: master volume, display mode, graphics quality and the steering
+// the game starts with. They live in a small JSON file in the user's configuration folder
+// ($XDG_CONFIG_HOME/quorvane/settings.json, else ~/.config/quorvane/settings.json). A damaged
+// or missing file gives the defaults; a damaged one is moved aside, never deleted.
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class Engine;
+
+struct UserSettings {
+    float masterVolume = 1.0f;  // 0..1
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    bool vsync = true;
+    std::string quality = "high";      // low | medium | high
+    std::string steering = "buttons";  // buttons | wheel | tilt
+
+    static const std::vector<std::string>& qualities();
+    static const std::vector<std::string>& steeringModes();
+    static const std::vector<std::pair<int, int>>& resolutions();
+    // Brings every value into its range or list.
+    void sanitise();
+};
+
+class UserSettingsStore {
+public:
+    // An empty path keeps the settings in memory only (tests, --data-dir runs may pass one).
+    explicit UserSettingsStore(std::string path = {});
+    const std::string& path() const { return path_; }
+    UserSettings& settings() { return settings_; }
+    const UserSettings& settings() const { return settings_; }
+    // Writes the file through a temporary and a rename; false (and a log line) on failure.
+    bool save();
+
+private:
+    void load();
+    std::string path_;
+    UserSettings settings_;
+};
+
+// $XDG_CONFIG_HOME/quorvane/settings.json, else ~/.config/quorvane/settings.json.
+std::string defaultUserSettingsPath();
+
+// Puts the settings into effect where the engine can: the master volume and the steering flags.
+// Display mode and quality are read by the window and renderer when they start.
+void applyUserSettings(Engine& engine, const UserSettings& s);
+
+}  // namespace qv
