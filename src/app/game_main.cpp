@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "app/bench_render.h"
+#include "app/demo.h"
 #include "app/runner.h"
 #include "app/ui_install.h"
 #include "game_data/loadingscript.h"
@@ -33,13 +34,15 @@ namespace {
 struct LogSetup {
     std::shared_ptr<LogSink> err = std::make_shared<StderrSink>();
     std::shared_ptr<FileSink> file;
-    explicit LogSetup(const std::string& dataDir) {
-        log::addSink(err);
+    // The demo tells its own story on stdout; its log goes to the file only.
+    LogSetup(const std::string& dataDir, bool toStderr) {
+        if (!toStderr) err.reset();
+        if (err) log::addSink(err);
         file = std::make_shared<FileSink>(dataDir + "/quorvane.log");
         if (file->ok()) log::addSink(file);
     }
     ~LogSetup() {
-        log::removeSink(err);
+        if (err) log::removeSink(err);
         if (file) log::removeSink(file);
     }
 };
@@ -71,7 +74,9 @@ void provideServices(Engine& engine, const Options& opt, const std::string& data
 
 }  // namespace
 
-int runGame(const Options& opt, const char* argv0) {
+int runGame(const Options& given, const char* argv0) {
+    Options opt = given;
+    if (opt.demo) prepareDemo(opt);
     if (opt.help) {
         std::fputs(usage().c_str(), stdout);
         return 0;
@@ -81,7 +86,7 @@ int runGame(const Options& opt, const char* argv0) {
         return 0;
     }
     const std::string dataDir = resolveDataDir(opt.dataDir);
-    LogSetup logs(dataDir);
+    LogSetup logs(dataDir, !opt.demo);
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
     registerAllTypes();
 
@@ -124,6 +129,12 @@ int runGame(const Options& opt, const char* argv0) {
     }
 
     if (!opt.benchRender.empty()) return runRenderBench(engine, opt.frames.value_or(600));
+    if (opt.demo) {
+        const int result = runDemo(engine, opt.seconds.value_or(240.0));
+        engine.store().commit();
+        engine.store().flush();
+        return result;
+    }
 
     int status = 0;
     if (!opt.script.empty()) {
