@@ -235,6 +235,8 @@ def main_menu_scene():
            [("@Menu#mainmenu", "OffNoRewardPanel")], STEEL, 28)
 
     sc.add("Share", components=[comp("Share")])
+    sc.add("MenuTune", components=[comp("AudioSource", clip="menu_tune", loop=True, playOnAwake=True,
+                                        volume=0.6)])
     sc.add("Analytics", components=[comp("GameAnalytics")])
     sc.add("Ads", components=[comp("Ads_Manager", enableTestMode=True)])
     sc.add("Menu", components=[comp("mainmenu", mainmenupanel="@MenuPanel",

@@ -1,7 +1,11 @@
 #include "level/course/car_body.h"
 
+#include <algorithm>
+
 #include "level/course/car_catalog.h"
 #include "level/course/course_mesh.h"
+#include "level/carspeed.h"
+#include "platform/audio/engine_sound.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
@@ -116,6 +120,22 @@ void CarBody::awake() {
         car->axleHeight = spec->wheelRadius + 0.15f;
         if (car->started()) log::errorf("car '{}': CarBody must come before CarController", gameObject().name());
     }
+}
+
+void CarBody::update() {
+    auto* sound = gameObject().getComponent<EngineSound>();
+    auto* car = gameObject().getComponent<CarController>();
+    if (!sound || !car) return;
+    sound->speed = car->speed();
+    sound->throttle = std::clamp(std::abs(car->throttle), 0.0f, 1.0f);
+    sound->grounded = car->wheelsOnGround() > 0;
+    if (Rigidbody* rb = car->body()) {
+        const glm::vec3 local = transform().inverseTransformDirection(rb->velocity());
+        const float along = std::max(2.0f, std::abs(local.z));
+        sound->slip = std::clamp(std::abs(local.x) / along * 2.0f, 0.0f, 1.0f);
+    }
+    // The boost flag is shared by every car; only the driven one is being pushed.
+    sound->boost = carspeed::noise == 1 && gameObject().compareTag("Player");
 }
 
 void CarBody::lateUpdate() {

@@ -23,6 +23,8 @@ public:
     bool applyHandling = true;
 
     void awake() override;
+    // Tells the car's EngineSound, when it has one, how the car is moving this frame.
+    void update() override;
     void lateUpdate() override;
     static void describe(ClassInfo<CarBody>& c);
 
