@@ -8,6 +8,7 @@
 #include "game_data/loadingscript.h"
 #include "game_data/saved_data.h"
 #include "platform/app/display.h"
+#include "platform/app/window_settings.h"
 #include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -47,6 +48,27 @@ struct LogSetup {
     }
 };
 
+// A run with its own data folder (tests, scripted runs) keeps its settings there too.
+std::string userSettingsPath(const Options& opt, const std::string& dataDir) {
+    return opt.dataDir.empty() ? defaultUserSettingsPath() : dataDir + "/settings.json";
+}
+
+// The settings panel's display choices take effect when the window next opens: the window
+// starts from its remembered state, which the chosen resolution, fullscreen and vsync override.
+void applyDisplaySettings(const Options& opt, const std::string& dataDir) {
+    const std::string path = userSettingsPath(opt, dataDir);
+    std::error_code ec;
+    if (opt.headless || !std::filesystem::exists(path, ec)) return;
+    UserSettingsStore chosen(path);
+    const UserSettings& u = chosen.settings();
+    WindowSettings w = loadWindowSettings(dataDir);
+    w.fullscreen = u.fullscreen;
+    w.width = u.width;
+    w.height = u.height;
+    w.vsync = u.vsync;
+    saveWindowSettings(dataDir, w);
+}
+
 void provideServices(Engine& engine, const Options& opt, const std::string& dataDir) {
     engine.provide<AnalyticsClient>(
         std::make_shared<JsonLinesAnalyticsClient>(dataDir + "/analytics.jsonl"));
@@ -65,9 +87,7 @@ void provideServices(Engine& engine, const Options& opt, const std::string& data
         DesktopAppServices::Config{.offline = opt.offline, .online = opt.online}));
     engine.provide<DisplayAdClient>(std::make_shared<DesktopDisplayAds>());
     engine.provide<AndroidBridge>(std::make_shared<DesktopAndroidBridge>());
-    // A run with its own data folder (tests, scripted runs) keeps its settings there too.
-    auto settings = std::make_shared<UserSettingsStore>(
-        opt.dataDir.empty() ? defaultUserSettingsPath() : dataDir + "/settings.json");
+    auto settings = std::make_shared<UserSettingsStore>(userSettingsPath(opt, dataDir));
     applyUserSettings(engine, settings->settings());
     engine.provide<UserSettingsStore>(settings);
 }
@@ -91,6 +111,7 @@ int runGame(const Options& given, const char* argv0) {
     registerAllTypes();
 
     // A window, an offscreen framebuffer, or headless (see platform/app/display.h).
+    applyDisplaySettings(opt, dataDir);
     auto display = Display::open({opt.headless, opt.offscreen, dataDir, {1280, 720}});
 
     EngineConfig cfg;

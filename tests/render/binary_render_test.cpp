@@ -48,7 +48,30 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
+    // A virtual X server for the desktop path; returns its display number, or -1.
+    int startXvfb() {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return -1;
+        const int display = 200 + int(getpid() % 500);
+        xvfb = fork();
+        if (xvfb < 0) return -1;
+        if (xvfb == 0) {
+            const std::string d = ":" + std::to_string(display);
+            execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+        for (int i = 0; i < 100 && !fs::exists(socket); ++i) usleep(50000);
+        return display;
+    }
+    void TearDown() override {
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+    }
     fs::path dir;
+    pid_t xvfb = -1;
 };
 
 // Width and height from a PNG's header.
@@ -102,27 +125,14 @@ TEST_F(BinaryRender, BenchmarkModePrintsFramesPerSecondAndTriangles) {
 // The desktop path: a window on a virtual X server (Xvfb), drawn through GLX. Skips only when
 // Xvfb is not installed.
 TEST_F(BinaryRender, WindowedRunDrawsAndRemembersTheWindowSize) {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Xvfb is not installed";
-    const int display = 200 + int(getpid() % 500);
-    const pid_t x = fork();
-    ASSERT_GE(x, 0);
-    if (x == 0) {
-        const std::string d = ":" + std::to_string(display);
-        execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) usleep(50000);
+    const int display = startXvfb();
+    if (display < 0) GTEST_SKIP() << "Xvfb is not installed";
     const std::string s = script(
         "{\"step\": \"frames\", \"count\": 5}\n"
         "{\"step\": \"screenshot\", \"file\": \"window.png\"}\n");
     const Outcome r =
         run("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(display),
             "--scene fixture_course --script '" + s + "'");
-    kill(x, SIGTERM);
-    waitpid(x, nullptr, 0);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read(dir / "data/quorvane.log").find("running headless"), std::string::npos)
         << read(dir / "data/quorvane.log");
@@ -132,6 +142,26 @@ TEST_F(BinaryRender, WindowedRunDrawsAndRemembersTheWindowSize) {
     EXPECT_EQ(h, 720);
     const auto settings = nlohmann::json::parse(read(dir / "data/window.json"));
     EXPECT_EQ(settings["width"], 1280);
+}
+
+// The settings panel's resolution is the size the window opens at next time.
+TEST_F(BinaryRender, ChosenResolutionOpensTheWindowAtThatSize) {
+    const int display = startXvfb();
+    if (display < 0) GTEST_SKIP() << "Xvfb is not installed";
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data/settings.json")
+        << R"({"width": 1024, "height": 576, "fullscreen": false, "vsync": true})";
+    const std::string s = script(
+        "{\"step\": \"frames\", \"count\": 5}\n"
+        "{\"step\": \"screenshot\", \"file\": \"window.png\"}\n");
+    const Outcome r =
+        run("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(display),
+            "--scene fixture_course --script '" + s + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngSize(dir / "data/screenshots/window.png", w, h));
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 576);
 }
 
 }  // namespace
