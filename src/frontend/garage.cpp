@@ -17,6 +17,8 @@ Ref<garage> garage::instance;
 int garage::carcounter = 0;
 
 void garage::describe(ClassInfo<garage>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"car1", "car2", "car3", "car4", "car5", "car6", "totalscore"});
     c.field("car1", &garage::car1)
         .field("car2", &garage::car2)
         .field("car3", &garage::car3)

@@ -27,6 +27,8 @@ void describeLevels(ClassInfo<levelselection>& c, std::integer_sequence<int, I..
 }  // namespace
 
 void levelselection::describe(ClassInfo<levelselection>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"levelselectionanimotor", "rightarrow", "leftarrow", "totalscore"});
     c.field("levelselectionanimotor", &levelselection::levelselectionanimotor)
         .field("rightarrow", &levelselection::rightarrow)
         .field("leftarrow", &levelselection::leftarrow)

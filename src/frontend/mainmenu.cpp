@@ -18,6 +18,9 @@ namespace qv {
 Ref<mainmenu> mainmenu::instance;
 
 void mainmenu::describe(ClassInfo<mainmenu>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"mainmenupanel", "loadingpanel0", "settingPanel", "quitpanel", "totalscore",
+               "soundof", "soundon", "noRewardPanel"});
     c.field("soundtoggle", &mainmenu::soundtoggle)
         .field("mainmenupanel", &mainmenu::mainmenupanel)
         .field("loadingpanel0", &mainmenu::loadingpanel0)

@@ -8,6 +8,8 @@
 namespace qv {
 
 void splash::describe(ClassInfo<splash>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"environment"});
     c.field("environment", &splash::environment)
         .field("versiontxt", &splash::versiontxt)
         .method("loadScene", &splash::loadScene);

@@ -12,6 +12,8 @@ const char* const text1::kTip =
     "location";
 
 void text1::describe(ClassInfo<text1>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"InfoText"});
     c.field("InfoText", &text1::InfoText).field("instructionpanel", &text1::instructionpanel);
 }
 

@@ -19,6 +19,8 @@ std::vector<glm::vec3> AIWayPoints::positions() const {
 }
 
 void AIWayPoints::describe(ClassInfo<AIWayPoints>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"waypoints"});
     c.field("waypoints", &AIWayPoints::waypoints).field("check", &AIWayPoints::check);
 }
 

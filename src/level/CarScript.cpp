@@ -48,6 +48,8 @@ glm::vec3 CarScript::Plot(double t) const {
 }
 
 void CarScript::describe(ClassInfo<CarScript>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"waypointscontainer"});
     c.field("waypointscontainer", &CarScript::waypointscontainer)
         .field("tangentLengths", &CarScript::tangentLengths)
         .field("speed", &CarScript::speed);

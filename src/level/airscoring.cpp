@@ -34,6 +34,8 @@ void airscoring::onTriggerExit(Collider& other) {
 }
 
 void airscoring::describe(ClassInfo<airscoring>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"scoretext"});
     c.field("scoretext", &airscoring::scoretext);
 }
 

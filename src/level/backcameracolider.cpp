@@ -19,6 +19,8 @@ void backcameracolider::onTriggerEnter(Collider& other) {
 }
 
 void backcameracolider::describe(ClassInfo<backcameracolider>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"comptcam"});
     c.field("comptcam", &backcameracolider::comptcam);
 }
 

@@ -26,6 +26,8 @@ void cameraswitch::buttonPress() {
 }
 
 void cameraswitch::describe(ClassInfo<cameraswitch>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"cams"});
     c.field("cams", &cameraswitch::cams).method("buttonPress", &cameraswitch::buttonPress);
 }
 

@@ -22,6 +22,8 @@ Routine floorup::floorinaction() {
 }
 
 void floorup::describe(ClassInfo<floorup>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"floor", "flooorup"});
     c.field("floor", &floorup::floor).field("flooorup", &floorup::flooorup);
 }
 

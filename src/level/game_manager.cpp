@@ -35,6 +35,41 @@ void setActive(const Ref<GameObject>& o, bool on) {
 }  // namespace
 
 void GameManager::describe(ClassInfo<GameManager>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"completepanel",
+               "failpanel",
+               "pausepanel",
+               "scoretextcomp",
+               "timerstop",
+               "helicamera",
+               "car1",
+               "car2",
+               "car3",
+               "car4",
+               "car5",
+               "car6",
+               "stopplayer",
+               "Aicars",
+               "three3",
+               "two2",
+               "one1",
+               "go",
+               "tr",
+               "GrassTextureForTerrain",
+               "CityTextureForTerrain",
+               "mountaintextureforTerrain",
+               "DessertTextureForTerrain",
+               "SnowTextureForTerrain",
+               "meadowsskybox",
+               "groundskybox1",
+               "mountainskybox",
+               "desertskybox",
+               "snowskybox1",
+               "desertskybox1",
+               "snowskybox2",
+               "treeskybox",
+               "rainyskybox",
+               "particlesysComplete"});
     c.field("completepanel", &GameManager::completepanel)
         .field("failpanel", &GameManager::failpanel)
         .field("pausepanel", &GameManager::pausepanel)

@@ -19,6 +19,8 @@ void steeringmodetext::update() {
 }
 
 void steeringmodetext::describe(ClassInfo<steeringmodetext>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"modetext"});
     c.field("modetext", &steeringmodetext::modetext);
 }
 

@@ -27,6 +27,8 @@ void timer::update() {
 }
 
 void timer::describe(ClassInfo<timer>& c) {
+    // The scene validator checks these are set: the component does not work without them.
+    c.require({"timertext"});
     c.field("timertext", &timer::timertext);
 }
 
