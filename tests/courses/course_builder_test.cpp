@@ -23,6 +23,7 @@
 #include "platform/audio/audio.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/services/user_settings.h"
 #include "register_all.h"
 
 namespace qv {
@@ -202,6 +203,31 @@ INSTANTIATE_TEST_SUITE_P(Courses, CourseDrive,
                          ::testing::Values(DriveCase{1, 1}, DriveCase{2, 2}, DriveCase{3, 3},
                                            DriveCase{4, 4}, DriveCase{5, 5}, DriveCase{6, 6},
                                            DriveCase{7, 1}, DriveCase{8, 2}));
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The graphics quality setting decides how many props line a course.
+TEST(CourseQuality, LowerQualityScattersFewerProps) {
+    Assets::setRoot(QV_SOURCE_ASSETS);
+    registerAllTypes();
+    auto props = [](const char* quality) {
+        Engine engine;
+        installPhysics(engine);
+        auto settings = std::make_shared<UserSettingsStore>();
+        settings->settings().quality = quality;
+        engine.provide<UserSettingsStore>(settings);
+        EXPECT_TRUE(engine.scenes().loadNow("scene2"));
+        return engine.findObjectOfType<CourseBuilder>()->propCount();
+    };
+    const int high = props("high"), medium = props("medium"), low = props("low");
+    EXPECT_GT(high, medium);
+    EXPECT_GT(medium, low);
+    EXPECT_GT(low, 0);
+}
 
 }  // namespace
 }  // namespace qv

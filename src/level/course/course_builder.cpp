@@ -20,6 +20,7 @@
 #include "platform/physics/terrain.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/services/user_settings.h"
 #include "platform/vehicle/ai_driver.h"
 
 namespace qv {
@@ -390,7 +391,13 @@ void CourseBuilder::buildRoad(const Json& d) {
 
 void CourseBuilder::buildProps(const Json& d) {
     const Json p = d.value("props", Json::object());
-    const int count = std::clamp(p.value("count", 220), 0, 3000);
+    int count = std::clamp(p.value("count", 220), 0, 3000);
+    // The graphics quality setting thins the roadside out for slower machines.
+    if (const auto* settings = engine().service<UserSettingsStore>()) {
+        const std::string& q = settings->settings().quality;
+        if (q == "low") count = count * 3 / 10;
+        if (q == "medium") count = count * 6 / 10;
+    }
     std::mt19937 rng(d.value("seed", 1u) * 7919u + 17u);
     const Terrain* t = terrain_.get();
     if (!t) return;
