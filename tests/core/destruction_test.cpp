@@ -207,3 +207,31 @@ TEST(Lookup, ByTagNameAndType) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// A second copy of a service removes its own object while it wakes (as the analytics wrapper
+// does); the copy never starts and nothing is left pointing at it (the sanitizer build sees any
+// read of the removed component).
+TEST(Destruction, AnObjectThatRemovesItselfWhileWakingNeverStarts) {
+    auto engine = makeEngine();
+    GameObject* holder = engine->createObject("Holder");
+    auto* waker = holder->addComponent<Recorder>();
+    GameObject* later = engine->createObject("Later");
+    later->setActive(false);
+    later->addComponent<Recorder>()->onAwake = [](Recorder& r) {
+        r.engine().destroyImmediate(&r.gameObject());
+    };
+    waker->onUpdate = [later](Recorder&) { later->setActive(true); };
+    journal().clear();
+    engine->frame();
+    waker->onUpdate = nullptr;
+    engine->runFrames(3);  // start phases that would visit the removed component
+    EXPECT_EQ(count("Later.start"), 0);
+    EXPECT_EQ(count("Later.onEnable"), 0) << "a removed component is not enabled";
+    EXPECT_EQ(engine->find("Later", true), nullptr);
+}
+
+}  // namespace
+}  // namespace qv::test

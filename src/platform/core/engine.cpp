@@ -197,8 +197,9 @@ void Engine::onComponentAdded(Component& c) {
     if (o.activeInHierarchy_ && !building_ && !o.markedForDestroy_) {
         c.awoken_ = true;
         c.awake();
-        pendingStart_.push_back(&c);
-        if (c.enabled_ && !c.enableHooked_ && o.activeInHierarchy_ && !c.markedForDestroy_) {
+        // awake() may have destroyed the component's object at once: it never starts.
+        if (c.alive()) pendingStart_.push_back(&c);
+        if (c.enabled_ && !c.enableHooked_ && o.activeInHierarchy_ && c.alive()) {
             c.enableHooked_ = true;
             c.onEnable();
         }
@@ -216,9 +217,9 @@ void Engine::onActivated(GameObject& o) {
         if (!c->awoken_) {
             c->awoken_ = true;
             c->awake();
-            pendingStart_.push_back(c);
+            if (c->alive()) pendingStart_.push_back(c);
         }
-        if (c->enabled_ && !c->enableHooked_ && o.activeInHierarchy_ && !c->markedForDestroy_) {
+        if (c->enabled_ && !c->enableHooked_ && o.activeInHierarchy_ && c->alive()) {
             c->enableHooked_ = true;
             c->onEnable();
         }
