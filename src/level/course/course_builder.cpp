@@ -7,11 +7,11 @@
 #include <map>
 #include <random>
 
+#include "game_data/level_catalogue.h"
+#include "game_data/loadingscript.h"
 #include "level/course/car_body.h"
 #include "level/course/course_mesh.h"
 #include "level/course/respawn_zone.h"
-#include "game_data/level_catalogue.h"
-#include "game_data/loadingscript.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
@@ -74,7 +74,9 @@ public:
     explicit ByNameContext(Engine& e) : engine_(e) {}
     bool dryRun() const override { return false; }
     GameObject* object(const std::string& id) override { return engine_.find(id, true); }
-    bool hasObject(const std::string& id) const override { return engine_.find(id, true) != nullptr; }
+    bool hasObject(const std::string& id) const override {
+        return engine_.find(id, true) != nullptr;
+    }
     bool hasComponent(const std::string& id, const TypeInfo* type) const override {
         GameObject* o = engine_.find(id, true);
         if (!o) return false;
@@ -137,8 +139,8 @@ void CourseBuilder::awake() {
 bool CourseBuilder::readPath(const Json& d, const std::string& src) {
     try {
         std::vector<glm::vec3> pts;
-        for (auto& p : d.at("points")) pts.emplace_back(p.at(0).get<float>(), p.at(2).get<float>(),
-                                                       p.at(1).get<float>());
+        for (auto& p : d.at("points"))
+            pts.emplace_back(p.at(0).get<float>(), p.at(2).get<float>(), p.at(1).get<float>());
         if (pts.size() < 2) {
             log::errorf("course '{}': needs at least two points", src);
             return false;
@@ -198,8 +200,7 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     }
     const bool placed = placeObjects(d, src);
     built_ = true;
-    buildSeconds_ =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return placed;
 }
 
@@ -262,7 +263,8 @@ void CourseBuilder::buildTerrain(const Json& d) {
     const float corridor = width_ * 0.5f + 1.5f * cell;
     auto nearGap = [&](float s) {
         for (const auto& k : path_.kickers())
-            if (k.gap > 0 && s > k.s + k.length - cell && s < k.s + k.length + k.gap + cell) return true;
+            if (k.gap > 0 && s > k.s + k.length - cell && s < k.s + k.length + k.gap + cell)
+                return true;
         return false;
     };
     for (int zi = 0; zi < res; ++zi)
@@ -340,8 +342,10 @@ void CourseBuilder::buildRoad(const Json& d) {
             // The lip and the landing edge get a face so the gap reads as a gap.
             const PathSample& edge = a.gap ? b : a;
             if (!(a.gap && b.gap)) {
-                const glm::vec3 l = edge.centre - edge.right * half, r = edge.centre + edge.right * half;
-                const float down = edge.centre.y - groundHeight(edge.centre.x, edge.centre.z) + 0.5f;
+                const glm::vec3 l = edge.centre - edge.right * half,
+                                r = edge.centre + edge.right * half;
+                const float down =
+                    edge.centre.y - groundHeight(edge.centre.x, edge.centre.z) + 0.5f;
                 const glm::vec3 out = a.gap ? -edge.forward : edge.forward;
                 sides->addQuad(l, r, r - glm::vec3(0, down, 0), l - glm::vec3(0, down, 0), out);
             }
@@ -364,20 +368,23 @@ void CourseBuilder::buildRoad(const Json& d) {
                 const glm::vec3 off = a.right * (float(side) * 0.15f);
                 const glm::vec3 up(0, railH, 0);
                 const glm::vec3 ra = ta + off, rb = tb + off;
-                rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up, ra + up,
-                               -a.right * float(side));
-                rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up, ra + up,
-                               a.right * float(side));
-                if (i % 4 == 0) meshgen::addBox(*rails, ra + glm::vec3(0, railH * 0.5f, 0),
-                                                {0.15f, railH, 0.15f}, headingRotation(a.forward));
+                rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up,
+                               ra + up, -a.right * float(side));
+                rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up,
+                               ra + up, a.right * float(side));
+                if (i % 4 == 0)
+                    meshgen::addBox(*rails, ra + glm::vec3(0, railH * 0.5f, 0),
+                                    {0.15f, railH, 0.15f}, headingRotation(a.forward));
                 colQuad(ta + off, tb + off, rb + up, ra + up);
             }
         }
     }
     GameObject* roadObj = engine().createObject("Road", root_);
     for (auto& st : stretches) {
-        if (!st.road->vertices.empty()) meshObject("Asphalt", roadObj, "course_road", glm::vec4(1), st.road);
-        if (!st.sides->vertices.empty()) meshObject("Sides", roadObj, "course_concrete", glm::vec4(1), st.sides);
+        if (!st.road->vertices.empty())
+            meshObject("Asphalt", roadObj, "course_road", glm::vec4(1), st.road);
+        if (!st.sides->vertices.empty())
+            meshObject("Sides", roadObj, "course_concrete", glm::vec4(1), st.sides);
         if (withRails && !st.rails->vertices.empty())
             meshObject("Rails", roadObj, "course_rail", glm::vec4(1), st.rails);
     }
@@ -445,8 +452,10 @@ void CourseBuilder::buildProps(const Json& d) {
         } else if (th == "desert") {
             if (pick < 0.55f) {
                 meshgen::addCylinder(leaves, base, 0.35f * k, 4.0f * k, 6);
-                meshgen::addBox(leaves, base + glm::vec3(0.7f * k, 2.2f * k, 0), {1.0f * k, 0.4f * k, 0.4f * k});
-                meshgen::addCylinder(leaves, base + glm::vec3(1.1f * k, 2.2f * k, 0), 0.25f * k, 1.4f * k, 5);
+                meshgen::addBox(leaves, base + glm::vec3(0.7f * k, 2.2f * k, 0),
+                                {1.0f * k, 0.4f * k, 0.4f * k});
+                meshgen::addCylinder(leaves, base + glm::vec3(1.1f * k, 2.2f * k, 0), 0.25f * k,
+                                     1.4f * k, 5);
             } else {
                 meshgen::addRock(rock, base + glm::vec3(0, 0.8f * k, 0), 2.2f * k, unsigned(tries));
             }
@@ -455,7 +464,8 @@ void CourseBuilder::buildProps(const Json& d) {
                 meshgen::addCylinder(trunk, base, 0.3f * k, 1.5f * k, 5);
                 meshgen::addCone(leaves, base + glm::vec3(0, 1.2f * k, 0), 2.2f * k, 6.0f * k, 7);
                 if (th == "snow")
-                    meshgen::addCone(white, base + glm::vec3(0, 5.0f * k, 0), 0.9f * k, 2.4f * k, 7);
+                    meshgen::addCone(white, base + glm::vec3(0, 5.0f * k, 0), 0.9f * k, 2.4f * k,
+                                     7);
             } else {
                 meshgen::addRock(rock, base + glm::vec3(0, 1.0f * k, 0), 3.0f * k, unsigned(tries));
             }
@@ -480,8 +490,11 @@ void CourseBuilder::buildProps(const Json& d) {
         const char* snow;
     };
     auto colour = [&](const Look& l) {
-        const char* hex = th == "city" ? l.city : th == "mountain" ? l.mountain : th == "desert" ? l.desert
-                          : th == "snow" ? l.snow : l.grass;
+        const char* hex = th == "city"       ? l.city
+                          : th == "mountain" ? l.mountain
+                          : th == "desert"   ? l.desert
+                          : th == "snow"     ? l.snow
+                                             : l.grass;
         unsigned r = 0, g = 0, b = 0;
         std::sscanf(hex, "#%02x%02x%02x", &r, &g, &b);
         return glm::vec4(r / 255.0f, g / 255.0f, b / 255.0f, 1);
@@ -490,12 +503,16 @@ void CourseBuilder::buildProps(const Json& d) {
     const glm::vec4 leafColour = colour({"#3f8f3a", "#4c8a45", "#2f5f3a", "#4f8a3a", "#2d4f3a"});
     const glm::vec4 rockColour = colour({"#8a8a80", "#7a7a7a", "#7d7468", "#c09060", "#b8c0c8"});
     for (auto& [key, c] : cells) {
-        if (!c.trunk->vertices.empty()) meshObject("Trunks", props, "course_prop", trunkColour, c.trunk);
-        if (!c.leaves->vertices.empty()) meshObject("Foliage", props, "course_prop", leafColour, c.leaves);
-        if (!c.rock->vertices.empty()) meshObject("Rocks", props, "course_prop", rockColour, c.rock);
+        if (!c.trunk->vertices.empty())
+            meshObject("Trunks", props, "course_prop", trunkColour, c.trunk);
+        if (!c.leaves->vertices.empty())
+            meshObject("Foliage", props, "course_prop", leafColour, c.leaves);
+        if (!c.rock->vertices.empty())
+            meshObject("Rocks", props, "course_prop", rockColour, c.rock);
         if (!c.white->vertices.empty())
             meshObject("SnowCaps", props, "course_prop", glm::vec4(0.96f, 0.97f, 1.0f, 1), c.white);
-        if (!c.block->vertices.empty()) meshObject("Buildings", props, "course_building", glm::vec4(1), c.block);
+        if (!c.block->vertices.empty())
+            meshObject("Buildings", props, "course_building", glm::vec4(1), c.block);
     }
 }
 
@@ -506,7 +523,8 @@ void CourseBuilder::buildFinish() {
     auto banner = std::make_shared<Mesh>();
     const glm::quat rot = headingRotation(f.forward);
     for (int side = -1; side <= 1; side += 2)
-        meshgen::addBox(*posts, f.centre + f.right * (float(side) * (half + 0.8f)) + glm::vec3(0, 3.0f, 0),
+        meshgen::addBox(*posts,
+                        f.centre + f.right * (float(side) * (half + 0.8f)) + glm::vec3(0, 3.0f, 0),
                         {0.8f, 6.0f, 0.8f}, rot);
     meshgen::addBox(*banner, f.centre + glm::vec3(0, 6.2f, 0), {width_ + 2.4f, 1.6f, 0.4f}, rot);
     // The chequered line sits a little above the asphalt so the two never fight for depth.
@@ -566,44 +584,40 @@ void CourseBuilder::placeCars() {
         }
     };
     for (auto& car : playerCars) put(car.get(), start + 8, 0);
-    const float slots[4][2] = {{start, -lane}, {start, lane}, {start - 8, -lane}, {start - 8, lane}};
+    const float slots[4][2] = {
+        {start, -lane}, {start, lane}, {start - 8, -lane}, {start - 8, lane}};
     for (std::size_t i = 0; i < opponents.size() && i < 4; ++i)
         put(opponents[i].get(), slots[i][0], slots[i][1]);
 }
 
 void CourseBuilder::buildWaypoints(const Json& d) {
     const float every = d.value("waypointSpacing", 10.0f);
-    GameObject* parent = engine().createObject("Waypoints", root_);
-    std::vector<Ref<GameObject>> refs;
-    int n = 0;
-    // Past the finish too, so the drivers keep their line through the volume.
-    for (float s = 14.0f + every; s < path_.length() - 2.0f; s += every) {
-        const PathSample p = path_.at(s);
-        GameObject* w = engine().createObject(fmt::format("wp{:03}", n++), parent);
-        w->transform().setPosition(p.centre + glm::vec3(0, 0.5f, 0));
-        w->transform().setRotation(headingRotation(p.forward));
-        waypoints_.push_back(w);
-        refs.emplace_back(w);
-    }
-    // The opponents keep to two lanes either side of the centre line, so a quicker car always
-    // has a way past them.
-    std::vector<Ref<GameObject>> lanes[2];
-    const char* laneNames[2] = {"LaneLeft", "LaneRight"};
-    for (int side = 0; side < 2; ++side) {
-        GameObject* laneParent = engine().createObject(laneNames[side], root_);
-        const float offset = (side == 0 ? -1.0f : 1.0f) * width_ * 0.22f;
-        int k = 0;
+    // A line of waypoints `offset` metres right of the centre line, from the grid to past the
+    // finish, so the drivers keep their line through the volume.
+    auto line = [&](const char* name, float offset) {
+        GameObject* parent = engine().createObject(name, root_);
+        std::vector<Ref<GameObject>> refs;
+        int n = 0;
         for (float s = 14.0f + every; s < path_.length() - 2.0f; s += every) {
             const PathSample p = path_.at(s);
-            GameObject* w = engine().createObject(fmt::format("{}{:03}", laneNames[side], k++), laneParent);
+            GameObject* w = engine().createObject(fmt::format("{}{:03}", name, n++), parent);
             w->transform().setPosition(p.centre + p.right * offset + glm::vec3(0, 0.5f, 0));
-            lanes[side].emplace_back(w);
+            w->transform().setRotation(headingRotation(p.forward));
+            refs.emplace_back(w);
         }
-    }
+        return refs;
+    };
+    const std::vector<Ref<GameObject>> refs = line("Waypoints", 0.0f);
+    for (const auto& w : refs) waypoints_.push_back(w.get());
+    // The opponents keep to two lanes either side of the centre line, so a quicker car always
+    // has a way past them.
+    const std::vector<Ref<GameObject>> lanes[2] = {line("LaneLeft", -width_ * 0.22f),
+                                                   line("LaneRight", width_ * 0.22f)};
     const Json pace = d.value("opponents", Json::object());
     // Later levels replaying a course bring quicker opponents: 6% faster at level 20.
     const int level = loadingscript::scene;
-    const float quicken = level >= 1 && level <= 20 ? 1.0f + 0.06f * float(level - 1) / 19.0f : 1.0f;
+    const float quicken =
+        level >= 1 && level <= 20 ? 1.0f + 0.06f * float(level - 1) / 19.0f : 1.0f;
     for (std::size_t i = 0; i < opponents.size(); ++i)
         if (GameObject* g = opponents[i].get())
             if (auto* ai = g->getComponent<AIDriver>()) {
@@ -629,50 +643,53 @@ bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
         const std::string name = p.value("name", std::string("Placed"));
         try {
             const PathSample at = path_.at(p.at("s").get<float>());
+            const glm::vec3 euler =
+                p.contains("rotation")
+                    ? glm::vec3(p["rotation"][0], p["rotation"][1], p["rotation"][2])
+                    : glm::vec3(0);
+            const glm::vec3 position = at.centre + at.right * p.value("lateral", 0.0f) +
+                                       glm::vec3(0, p.value("up", 0.0f), 0);
+            const glm::quat rotation = headingRotation(at.forward) * quatFromEuler(euler);
             // "object" moves one of the scene's own objects (cameras the HUD refers to) to its
             // place on this course instead of making a new one.
             if (p.contains("object")) {
                 GameObject* existing = engine().find(p["object"].get<std::string>(), true);
                 if (!existing) {
-                    log::errorf("course '{}': no scene object '{}' to place", src, p["object"].get<std::string>());
+                    log::errorf("course '{}': no scene object '{}' to place", src,
+                                p["object"].get<std::string>());
                     ok = false;
                     continue;
                 }
-                const glm::vec3 e = p.contains("rotation")
-                                        ? glm::vec3(p["rotation"][0], p["rotation"][1], p["rotation"][2])
-                                        : glm::vec3(0);
-                existing->transform().setPosition(at.centre + at.right * p.value("lateral", 0.0f) +
-                                                  glm::vec3(0, p.value("up", 0.0f), 0));
-                existing->transform().setRotation(headingRotation(at.forward) * quatFromEuler(e));
+                existing->transform().setPosition(position);
+                existing->transform().setRotation(rotation);
                 continue;
             }
             GameObject* parent = root_;
             if (p.contains("parent"))
-                if (GameObject* named = engine().find(p["parent"].get<std::string>(), true)) parent = named;
+                if (GameObject* named = engine().find(p["parent"].get<std::string>(), true))
+                    parent = named;
             GameObject* o = engine().createObject(name, parent);
             o->setActive(false);
             if (p.contains("tag")) o->setTag(p["tag"].get<std::string>());
-            const float lateral = p.value("lateral", 0.0f);
-            const float up = p.value("up", 0.0f);
-            o->transform().setPosition(at.centre + at.right * lateral + glm::vec3(0, up, 0));
-            o->transform().setRotation(headingRotation(at.forward) *
-                                       quatFromEuler(p.contains("rotation")
-                                                         ? glm::vec3(p["rotation"][0], p["rotation"][1], p["rotation"][2])
-                                                         : glm::vec3(0)));
+            o->transform().setPosition(position);
+            o->transform().setRotation(rotation);
             if (p.contains("size")) {
                 auto* box = o->addComponent<BoxCollider>();
                 box->size = glm::vec3(p["size"][0], p["size"][1], p["size"][2]);
-                if (p.contains("center")) box->center = glm::vec3(p["center"][0], p["center"][1], p["center"][2]);
+                if (p.contains("center"))
+                    box->center = glm::vec3(p["center"][0], p["center"][1], p["center"][2]);
                 box->isTrigger = p.value("trigger", true);
             }
             if (p.contains("visual")) {
                 const Json& v = p["visual"];
                 auto* f = o->addComponent<MeshFilter>();
                 f->shape = v.value("shape", std::string("box"));
-                if (v.contains("size")) f->size = glm::vec3(v["size"][0], v["size"][1], v["size"][2]);
+                if (v.contains("size"))
+                    f->size = glm::vec3(v["size"][0], v["size"][1], v["size"][2]);
                 auto* r = o->addComponent<MeshRenderer>();
                 std::string err;
-                r->sharedMaterial = Assets::load<Material>(v.value("material", std::string("course_prop")), err);
+                r->sharedMaterial =
+                    Assets::load<Material>(v.value("material", std::string("course_prop")), err);
                 if (v.contains("color")) FieldCodec<glm::vec4>::decode(v["color"], r->color, ctx);
             }
             const Json components = p.value("components", Json::array());
@@ -680,7 +697,8 @@ bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
                 const std::string type = c.at("type");
                 const TypeInfo* t = Registry::get().find(type);
                 if (!t || !t->create) {
-                    log::errorf("course '{}': object '{}': unknown component type '{}'", src, name, type);
+                    log::errorf("course '{}': object '{}': unknown component type '{}'", src, name,
+                                type);
                     ok = false;
                     continue;
                 }
@@ -690,8 +708,8 @@ bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
                     const FieldInfo* fi = t->field(fname);
                     ctx.error.clear();
                     if (!fi || !fi->set(*comp, value, ctx)) {
-                        log::errorf("course '{}': object '{}': field '{}' of {}: {}", src, name, fname,
-                                    type, fi ? ctx.error : std::string("unknown field"));
+                        log::errorf("course '{}': object '{}': field '{}' of {}: {}", src, name,
+                                    fname, type, fi ? ctx.error : std::string("unknown field"));
                         ok = false;
                     }
                 }
