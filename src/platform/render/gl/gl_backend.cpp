@@ -23,9 +23,7 @@
 
 namespace qv {
 
-namespace {
-
-GLuint compileShader(GLenum type, const std::string& src, std::string& error) {
+unsigned shaders::compileShader(unsigned type, const std::string& src, std::string& error) {
     GLuint s = glCreateShader(type);
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);
@@ -42,6 +40,8 @@ GLuint compileShader(GLenum type, const std::string& src, std::string& error) {
     return s;
 }
 
+namespace {
+
 struct Program {
     GLuint id = 0;
     std::unordered_map<std::string, GLint> locations;
@@ -57,8 +57,8 @@ bool buildProgram(Program& p, const char* vs, const char* fs, const char* what,
                   std::string& error) {
     const std::string pre = shaders::shaderPrelude(false);
     std::string err;
-    GLuint v = compileShader(GL_VERTEX_SHADER, pre + vs, err);
-    GLuint f = v ? compileShader(GL_FRAGMENT_SHADER, pre + fs, err) : 0;
+    GLuint v = shaders::compileShader(GL_VERTEX_SHADER, pre + vs, err);
+    GLuint f = v ? shaders::compileShader(GL_FRAGMENT_SHADER, pre + fs, err) : 0;
     if (!v || !f) {
         error = fmt::format("{} shader: {}", what, err);
         return false;

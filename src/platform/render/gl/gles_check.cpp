@@ -14,19 +14,11 @@ bool compileAndLink(const char* vs, const char* fs, const char* what, std::strin
     const std::string pre = shaders::shaderPrelude(true);
     GLuint prog = glCreateProgram();
     for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-        GLuint s = glCreateShader(type);
-        const std::string text = pre + src;
-        const char* p = text.c_str();
-        glShaderSource(s, 1, &p, nullptr);
-        glCompileShader(s);
-        GLint ok = 0;
-        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[2048];
-            glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::string log;
+        const GLuint s = shaders::compileShader(type, pre + src, log);
+        if (!s) {
             error = fmt::format("{} {} shader as GLSL ES: {}", what,
                                 type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-            glDeleteShader(s);
             glDeleteProgram(prog);
             return false;
         }

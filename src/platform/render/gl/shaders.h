@@ -7,6 +7,10 @@ namespace qv::shaders {
 
 std::string shaderPrelude(bool gles);
 
+// Compiles one shader stage (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) in the current context;
+// 0 on failure, with the compiler's log in `error`.
+unsigned compileShader(unsigned type, const std::string& source, std::string& error);
+
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kTerrainVertex;
