@@ -3,6 +3,7 @@
 
 #include "app/bench_render.h"
 #include "app/demo.h"
+#include "app/level_outcome.h"
 #include "app/runner.h"
 #include "app/ui_install.h"
 #include "game_data/loadingscript.h"
@@ -166,8 +167,12 @@ int runGame(const Options& given, const char* argv0) {
             status = 1;
         }
     }
-    // The main menu's exit ends the run after the frame it was pressed in.
-    auto running = [&engine] { return !appServices(engine).quitRequested(); };
+    // The main menu's exit ends the run after the frame it was pressed in, and so does the
+    // level's outcome when --until-outcome asks for it.
+    auto running = [&engine, &opt] {
+        if (appServices(engine).quitRequested()) return false;
+        return !opt.untilOutcome || levelOutcome(engine) == LevelOutcome::Undecided;
+    };
     if (status == 0) {
         if (opt.frames) {
             while (engine.frameCount() < *opt.frames && running()) engine.frame();

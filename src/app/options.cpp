@@ -13,6 +13,7 @@ std::string usage() {
            "  --level N            level number 1..20 for a level scene started directly\n"
            "  --seconds S          stop after S seconds of frame time\n"
            "  --frames N           stop after N frames\n"
+           "  --until-outcome      stop as soon as the level is won or lost\n"
            "  --dt SECONDS         fixed frame step of a headless run (default 1/60)\n"
            "  --data-dir DIR       where saves, logs and screenshots go\n"
            "  --assets DIR         the game's data folder\n"
@@ -67,6 +68,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.offline = true;
         else if (a == "--online")
             o.online = true;
+        else if (a == "--until-outcome")
+            o.untilOutcome = true;
         else if (a == "--demo")
             o.demo = o.headless = true;
         else if (a == "--scene") {
