@@ -27,6 +27,8 @@ struct Options {
     std::string videoAdResult;  // finished | skipped | failed
     std::string benchRender;    // scene name for --bench-render
     double loadDelay = 0;       // extra seconds each background load pretends to take
+
+    bool operator==(const Options&) const = default;
 };
 
 // Parses argv; on a bad option returns false with a message in `error`.
