@@ -54,6 +54,14 @@ TEST(Script, BadLinesFailAtLoadNamingTheLine) {
         {"{\"step\":\"press\",\"keys\":\"space\"}",
          "script line 1: step 'press' takes no \"keys\""},
         {"{\"step\":\"call\",\"object\":\"Root\"}", "script line 1: step 'call' needs \"method\""},
+        {"{\"step\":\"hold\",\"key\":\"up\",\"seconds\":true}",
+         "script line 1: \"seconds\" of step 'hold' must be a number >= 0"},
+        {"{\"step\":\"frames\",\"count\":2.5}",
+         "script line 1: \"count\" of step 'frames' must be a whole number >= 0"},
+        {"{\"step\":\"click\",\"object\":7}",
+         "script line 1: \"object\" of step 'click' must be a string"},
+        {"{\"step\":\"frames\",\"comment\":\"any step\"}\n{\"step\":\"axis\",\"name\":\"steer\"}",
+         "script line 2: step 'axis' needs \"value\""},
     };
     for (const BadScriptCase& k : cases) {
         auto engine = scriptedEngine();
@@ -122,6 +130,23 @@ TEST(Script, FailedStepsSayWhy) {
         EXPECT_FALSE(script.run(error));
         EXPECT_EQ(error, k.message);
     }
+}
+
+// An optional argument left out reads as its default: one frame, a 30 s scene timeout.
+TEST(Script, LeftOutArgumentsTakeTheirDefaults) {
+    auto engine = scriptedEngine();
+    ASSERT_TRUE(engine->scenes().loadNow("alpha"));
+    std::string error;
+    ScriptRunner frames(*engine);
+    ASSERT_TRUE(frames.loadText("{\"step\":\"frames\"}", error)) << error;
+    ASSERT_TRUE(frames.run(error)) << error;
+    EXPECT_EQ(engine->frameCount(), 1);
+    ScriptRunner wait(*engine);
+    ASSERT_TRUE(wait.loadText("{\"step\":\"wait_scene\",\"scene\":\"beta\"}", error)) << error;
+    EXPECT_FALSE(wait.run(error));
+    EXPECT_EQ(error,
+              "script line 1: scene 'beta' did not become active within 30 s (active: 'alpha')");
+    EXPECT_NEAR(engine->realtimeSinceStartup(), 1.0 / 60 + 30, 1.5 / 60);
 }
 
 TEST(Dump, HoldsTheFrameTimeSceneObjectsTextsAndStore) {
