@@ -14,6 +14,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene_manager.h"
@@ -207,7 +208,13 @@ int runGame(const Options& given, const char* argv0) {
     const std::string dataDir = resolveDataDir(opt.dataDir);
     LogSetup logs(dataDir, !opt.demo);
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
-    registerAllTypes();
+    try {
+        registerAllTypes();
+    } catch (const RegistrationError& e) {
+        // A fault of the build, not of the data: nothing can run with such a registry.
+        std::fprintf(stderr, "quorvane: cannot start: %s\n", e.what());
+        return 2;
+    }
 
     // A window, an offscreen framebuffer, or headless (see platform/app/display.h).
     applyDisplaySettings(opt, dataDir);
