@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/physics/bullet_world_internal.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/register_platform.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 #include "platform/vehicle/car_controller.h"
 
 namespace qv {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/drive_controls.h"

@@ -6,8 +6,8 @@
 #include "game_data/level_catalogue.h"
 #include "game_data/loadingscript.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 
 namespace qv {
 

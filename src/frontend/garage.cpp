@@ -5,10 +5,10 @@
 #include "frontend/ui_helpers.h"
 #include "game_data/saved_data.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 #include "platform/ui/button.h"
 
 namespace qv {

@@ -9,9 +9,9 @@
 #include "game_data/loadingscript.h"
 #include "game_data/saved_data.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/button.h"
 

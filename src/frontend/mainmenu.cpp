@@ -5,11 +5,11 @@
 #include "game_data/saved_data.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/app_services.h"
 #include "platform/services/build_settings.h"
-#include "platform/storage/kv_store.h"
 #include "services/ads_manager.h"
 #include "services/open_address.h"
 

@@ -9,6 +9,7 @@
 #include "level/chase_camera.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
@@ -19,7 +20,6 @@
 #include "platform/services/build_settings.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/video_ad_client.h"
-#include "platform/storage/kv_store.h"
 #include "platform/ui/graphic.h"
 
 namespace qv {

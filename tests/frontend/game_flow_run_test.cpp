@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/storage/kv_store.h"
+#include "platform/storage/sqlite_store.h"
 
 namespace qv {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "game_data/loadingscript.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
-#include "platform/storage/kv_store.h"
 #include "register_all.h"
 #include "support/test_assets.h"
 

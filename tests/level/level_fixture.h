@@ -13,6 +13,7 @@
 #include "level/chase_camera.h"
 #include "level/game_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -20,7 +21,6 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
 #include "platform/services/video_ad_client.h"
-#include "platform/storage/kv_store.h"
 #include "register_all.h"
 #include "support/test_assets.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/storage/kv_store.h"
+#include "platform/storage/sqlite_store.h"
 
 namespace qv {
 namespace {

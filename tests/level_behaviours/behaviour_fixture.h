@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
-#include "platform/storage/kv_store.h"
 #include "register_all.h"
 
 namespace qv::test {

@@ -8,7 +8,7 @@
 #include "level/AIWayPoints.h"
 #include "level/CarScript.h"
 #include "platform/core/engine.h"
-#include "platform/storage/kv_store.h"
+#include "platform/core/kv_store.h"
 
 namespace qv {
 namespace {

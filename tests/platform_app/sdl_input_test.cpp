@@ -1,6 +1,6 @@
 // SDL input translated into the engine's Input, from events made by hand (no window), and
 // controller hot-plug through an SDL virtual controller.
-#include "platform/app/sdl_input.h"
+#include "platform/window/sdl_input.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

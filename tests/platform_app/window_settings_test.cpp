@@ -1,12 +1,12 @@
 // The window's remembered settings and the choice of display when none can be opened.
-#include "platform/app/window_settings.h"
+#include "platform/window/window_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/app/display.h"
+#include "platform/window/display.h"
 
 namespace qv {
 namespace {
@@ -62,9 +62,9 @@ TEST(DisplayTest, HeadlessWhenAskedUsesTheFixedStepAndScriptedInput) {
 }  // namespace
 }  // namespace qv
 
-#include "platform/app/screen.h"
 #include "platform/core/engine.h"
-#include "platform/storage/kv_store.h"
+#include "platform/core/kv_store.h"
+#include "platform/window/screen.h"
 #include "register_all.h"
 
 namespace qv {

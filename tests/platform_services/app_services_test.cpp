@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/services/display_ads.h"
-#include "platform/storage/kv_store.h"
 
 namespace qv {
 namespace {

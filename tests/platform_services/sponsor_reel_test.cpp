@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/core/engine.h"
-#include "platform/storage/kv_store.h"
+#include "platform/core/kv_store.h"
 #include "platform/ui/button.h"
 #include "register_all.h"
 

@@ -8,8 +8,8 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
-#include "platform/storage/kv_store.h"
 #include "platform/vehicle/vehicle_input.h"
 
 namespace qv {

@@ -9,6 +9,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/physics/terrain.h"
@@ -22,7 +23,6 @@
 #include "platform/render/terrain_lod.h"
 #include "platform/render/texture.h"
 #include "platform/scene/scene_loader.h"
-#include "platform/storage/kv_store.h"
 #include "register_all.h"
 
 namespace qv::test {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/core/kv_store.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/ui_overlay.h"
-#include "platform/storage/kv_store.h"
 #include "platform/ui/ui_system.h"
 
 namespace qv::test {

@@ -8,11 +8,11 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sky.h"
-#include "platform/storage/kv_store.h"
 #include "register_all.h"
 
 namespace qv::test {

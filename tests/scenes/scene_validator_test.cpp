@@ -3,13 +3,13 @@
 // breaks any of these fails here, with the file, the object and the name.
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio.h"
 #include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/core/engine.h"
-#include "platform/audio/audio.h"
-#include "platform/storage/kv_store.h"
 #include "register_all.h"
 
 namespace qv {

@@ -11,7 +11,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/storage/kv_store.h"
+#include "platform/storage/sqlite_store.h"
 
 namespace qv {
 namespace {

@@ -1,5 +1,5 @@
-#include "platform/app/tilt_source.h"
 #include "platform/ui/drive_controls.h"
+#include "platform/window/tilt_source.h"
 #include "ui_fixture.h"
 
 namespace qv::test {

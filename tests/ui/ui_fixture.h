@@ -8,10 +8,10 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"

@@ -1,7 +1,6 @@
 // The on-screen controls, the wheel and the tilt reach the player's car through the vehicle
 // input mapper, in each steering mode.
 #include "app/ui_install.h"
-#include "platform/app/tilt_source.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/drive_controls.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/vehicle_input.h"
+#include "platform/window/tilt_source.h"
 #include "ui_fixture.h"
 
 namespace qv::test {

@@ -176,6 +176,7 @@ TEST_F(Cars, PlayerCarReadsTheMappedInputs) {
     floor();
     auto* input = new ScriptedInput;
     engine.setInputSource(std::unique_ptr<InputSource>(input));
+    VehicleSettings::playerTag = "Player";  // the game names the player's tag at start-up
     GameObject* c = car("Car", {0, 1.0f, 0});
     c->setTag("Player");
     GameObject* other = car("Other", {10, 1.0f, 0});

@@ -8,9 +8,9 @@
 #include "platform/audio/slowmotion_sound.h"
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
-#include "platform/storage/kv_store.h"
 
 namespace qv {
 

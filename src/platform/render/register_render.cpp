@@ -1,6 +1,5 @@
 #include "platform/render/register_render.h"
 
-#include "platform/app/screen.h"
 #include "platform/core/assets.h"
 #include "platform/core/reflection.h"
 #include "platform/render/camera.h"
@@ -10,6 +9,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/sky.h"
 #include "platform/render/texture.h"
+#include "platform/window/screen.h"
 
 namespace qv {
 

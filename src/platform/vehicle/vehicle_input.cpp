@@ -13,6 +13,7 @@ namespace qv {
 
 bool VehicleSettings::steerByTilt = false;
 bool VehicleSettings::steerByWheel = false;
+std::string VehicleSettings::playerTag;
 
 void VehicleSettings::registerSlots() {
     StaticSlots::add(steerByTilt, false);

@@ -1,4 +1,4 @@
-#include "platform/app/screen.h"
+#include "platform/window/screen.h"
 
 #include <SDL.h>
 

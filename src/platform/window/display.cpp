@@ -1,14 +1,14 @@
-#include "platform/app/display.h"
+#include "platform/window/display.h"
 
 #include <cstdlib>
 
-#include "platform/app/sdl_input.h"
-#include "platform/app/sdl_window.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/renderer.h"
 #include "platform/render/ui_overlay.h"
+#include "platform/window/sdl_input.h"
+#include "platform/window/sdl_window.h"
 
 namespace qv {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/sdl_input.h"
-#include "platform/app/window_settings.h"
 #include "platform/core/input.h"
 #include "platform/render/gl/gl_surface.h"
+#include "platform/window/sdl_input.h"
+#include "platform/window/window_settings.h"
 
 namespace qv {
 

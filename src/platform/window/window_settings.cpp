@@ -1,4 +1,4 @@
-#include "platform/app/window_settings.h"
+#include "platform/window/window_settings.h"
 
 #include <algorithm>
 #include <fstream>

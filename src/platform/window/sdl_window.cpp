@@ -1,4 +1,4 @@
-#include "platform/app/sdl_window.h"
+#include "platform/window/sdl_window.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/app/screen.h"
 #include "platform/core/log.h"
+#include "platform/window/screen.h"
 
 namespace qv {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/tilt_source.h"
 #include "platform/core/input.h"
+#include "platform/window/tilt_source.h"
 
 union SDL_Event;
 struct _SDL_GameController;

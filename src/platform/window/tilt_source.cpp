@@ -1,4 +1,4 @@
-#include "platform/app/tilt_source.h"
+#include "platform/window/tilt_source.h"
 
 #include <algorithm>
 #include <cmath>
