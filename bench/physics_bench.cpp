@@ -9,6 +9,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/kv_store.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/bullet_world_internal.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -41,7 +42,7 @@ struct Track {
     }
 
     Track() {
-        registerPlatformTypes();
+        registerPlatformTypes(Registry::get());
         world = &installPhysics(engine);
         // Road: 100 x 100 quads of 3 m with gentle waves = 20,000 triangles.
         const int n = 100;

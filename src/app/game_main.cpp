@@ -5,7 +5,7 @@
 #include "app/demo.h"
 #include "app/runner.h"
 #include "app/ui_install.h"
-#include "game_data/loadingscript.h"
+#include "game_data/level_loader.h"
 #include "game_data/saved_data.h"
 #include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
@@ -133,7 +133,7 @@ int runGame(const Options& given, const char* argv0) {
     // A level scene started directly plays this level number (the loader's slot). On a fresh
     // store the first car stands in for the garage, which writes 1 before any level is reached.
     if (opt.level) {
-        loadingscript::scene = *opt.level;
+        LevelLoader::scene = *opt.level;
         if (!engine.store().hasKey(keys::kCar)) engine.store().setInt(keys::kCar, kFirstCar);
     }
 

@@ -9,13 +9,13 @@
 
 namespace qv {
 
-void registerLevelTypes() {
+void registerLevelTypes(Registry& r) {
     StaticSlots::add(GameManager::stopscore, 0);
     // The engine's vehicles know the player's car by the tag the game gives it.
     VehicleSettings::playerTag = tags::kPlayer;
     StaticSlots::add(VehicleSettings::playerTag, std::string(tags::kPlayer));
-    registerType<GameManager>("GameManager");
-    registerType<ChaseCamera>("ChaseCamera");
+    registerType<GameManager>(r, "GameManager");
+    registerType<ChaseCamera>(r, "ChaseCamera");
 }
 
 }  // namespace qv

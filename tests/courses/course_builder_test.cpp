@@ -6,8 +6,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "game_data/car_catalog.h"
 #include "level/course/car_body.h"
-#include "level/course/car_catalog.h"
 #include "level/course/course_builder.h"
 #include "platform/audio/audio.h"
 #include "platform/core/assets.h"

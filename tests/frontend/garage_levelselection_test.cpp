@@ -1,7 +1,7 @@
-#include "frontend/clicksound.h"
+#include "frontend/click_sound.h"
 #include "frontend/garage.h"
-#include "frontend/levelselection.h"
-#include "game_data/loadingscript.h"
+#include "frontend/level_selection.h"
+#include "game_data/level_loader.h"
 #include "platform/audio/audio.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/button.h"
@@ -36,7 +36,7 @@ protected:
         emptyScene("levelselection");
         emptyScene("mainmenu");
     }
-    garage& g() { return *comp<garage>("Garage"); }
+    Garage& g() { return *comp<Garage>("Garage"); }
     // The one model and the one panel shown, as positions; -1 when not exactly one shows.
     int shownModel() {
         int found = -1;
@@ -65,7 +65,7 @@ TEST_F(GarageTest, FirstVisitShowsCarOneAndSavesIt) {
     EXPECT_EQ(savedCar(), 1);
     EXPECT_TRUE(comp<Button>("Next")->interactable);
     EXPECT_EQ(comp<Text>("Score")->text, "7000");
-    EXPECT_EQ(garage::instance.get(), &g());
+    EXPECT_EQ(Garage::instance.get(), &g());
 }
 
 TEST_F(GarageTest, FiveNextPressesReachTheSixthCarAndASixthDoesNothing) {
@@ -83,7 +83,7 @@ TEST_F(GarageTest, FiveNextPressesReachTheSixthCarAndASixthDoesNothing) {
                                                     "Next Car4", "Next Car5"}));
     g().onswitchcarnextfunction();
     engine->frame();
-    EXPECT_EQ(garage::carcounter, 5);
+    EXPECT_EQ(Garage::carcounter, 5);
     EXPECT_EQ(savedCar(), 6);
     EXPECT_EQ(logTexts().size(), 5u);
 }
@@ -99,7 +99,7 @@ TEST_F(GarageTest, BackStopsAtTheFirstCar) {
     EXPECT_EQ(logTexts(), std::vector<std::string>{"Back Car0"});
     g().onswitchcarbackfunction();
     engine->frame();
-    EXPECT_EQ(garage::carcounter, 0);
+    EXPECT_EQ(Garage::carcounter, 0);
     EXPECT_EQ(logTexts().size(), 1u);
 }
 
@@ -156,7 +156,7 @@ protected:
         emptyScene("loading");
         emptyScene("garage");
     }
-    levelselection& ls() { return *comp<levelselection>("Select"); }
+    LevelSelection& ls() { return *comp<LevelSelection>("Select"); }
 };
 
 TEST_F(LevelSelectionTest, EveryLevelHandlerStoresItsNumberReportsAndOpensLoading) {
@@ -169,14 +169,14 @@ TEST_F(LevelSelectionTest, EveryLevelHandlerStoresItsNumberReportsAndOpensLoadin
         const MethodInfo* m = ls().typeInfo()->method(handler);
         ASSERT_TRUE(m) << handler;
         m->call(ls());
-        EXPECT_EQ(loadingscript::scene, n);
+        EXPECT_EQ(LevelLoader::scene, n);
         ASSERT_EQ(analytics->count("level_start"), 1) << handler;
         const auto& e = analytics->events().back();
         EXPECT_EQ(e.param, std::make_optional(std::make_pair(std::string("level_index"), n)));
         EXPECT_EQ(activeScene(), "levelselection");  // switches only after the press
         engine->frame();
         EXPECT_EQ(activeScene(), "loading") << handler;
-        EXPECT_EQ(loadingscript::scene, n);
+        EXPECT_EQ(LevelLoader::scene, n);
     }
 }
 
@@ -184,14 +184,14 @@ TEST_F(LevelSelectionTest, ArrowsAlternateTheViewAndTheirInteractableFlags) {
     boot("levelselection");
     engine->frame();
     struct Step {
-        void (levelselection::*press)();
+        void (LevelSelection::*press)();
         bool arrow, rightOn, leftOn;
     };
-    const Step steps[] = {{&levelselection::rightarrowfn, true, false, true},
-                          {&levelselection::rightarrowfn, true, false, true},
-                          {&levelselection::Leftarrowfn, false, true, false},
-                          {&levelselection::Leftarrowfn, false, true, false},
-                          {&levelselection::rightarrowfn, true, false, true}};
+    const Step steps[] = {{&LevelSelection::rightarrowfn, true, false, true},
+                          {&LevelSelection::rightarrowfn, true, false, true},
+                          {&LevelSelection::Leftarrowfn, false, true, false},
+                          {&LevelSelection::Leftarrowfn, false, true, false},
+                          {&LevelSelection::rightarrowfn, true, false, true}};
     for (const auto& s : steps) {
         (ls().*s.press)();
         EXPECT_EQ(comp<Animator>("Views")->getBool("Arrow"), s.arrow);

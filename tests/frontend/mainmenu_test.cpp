@@ -1,8 +1,8 @@
-#include "frontend/mainmenu.h"
+#include "frontend/main_menu.h"
 
+#include "game_data/build_settings.h"
 #include "game_data/game_analytics.h"
 #include "platform/audio/audio.h"
-#include "platform/services/build_settings.h"
 #include "platform/ui/graphic.h"
 #include "services/ads_manager.h"
 #include "support/menu_scene.h"
@@ -19,7 +19,7 @@ protected:
         scene("mainmenu", menuSceneObjects());
         emptyScene("garage");
     }
-    mainmenu& menu() { return *comp<mainmenu>("Menu"); }
+    MainMenu& menu() { return *comp<MainMenu>("Menu"); }
     const std::string& score() { return comp<Text>("Score")->text; }
     int savedScore() { return engine->store().getInt("SCORE"); }
     void withScore(int s) {
@@ -53,7 +53,7 @@ TEST_F(MainMenuTest, StartHidesTheSoundIconsAndQuitPanelAndShowsTheSavedScore) {
         EXPECT_FALSE(active("SoundOf"));
         EXPECT_FALSE(active("SoundOn"));
         EXPECT_FALSE(active("QuitPanel"));
-        EXPECT_EQ(mainmenu::instance.get(), &menu());
+        EXPECT_EQ(MainMenu::instance.get(), &menu());
     }
 }
 
@@ -210,7 +210,7 @@ TEST_F(MainMenuTest, AnOutcomeArrivingAfterTheMenuIsGoneIsDropped) {
         menu().WatchReWardedvideo();
         engine->scenes().load("garage");
         engine->frame();
-        ASSERT_FALSE(mainmenu::instance);
+        ASSERT_FALSE(MainMenu::instance);
         ASSERT_TRUE(video->complete(r));
         engine->frame();
         EXPECT_EQ(savedScore(), 100);

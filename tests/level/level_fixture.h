@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game_data/game_analytics.h"
-#include "game_data/loadingscript.h"
+#include "game_data/level_loader.h"
 #include "level/chase_camera.h"
 #include "level/game_manager.h"
 #include "platform/core/engine.h"
@@ -54,7 +54,7 @@ protected:
         if (withPhysics_) installPhysics(*engine_);
         engine_->provide<AnalyticsClient>(analytics_);
         engine_->provide<VideoAdClient>(ads_);
-        loadingscript::scene = level;
+        LevelLoader::scene = level;
         if (car != 0) engine_->store().setInt("car", car);
         ASSERT_TRUE(engine_->scenes().loadNow(sceneName));
         if (!withWrapper) engine_->destroyImmediate(engine_->find("GameAnalytics"));

@@ -1,6 +1,6 @@
 // The stunt counter: the airborne flag from trigger stay and exit reports, 8 points per rendered
 // frame, one counter shared by every instance, reset by each level run, held while stopped.
-#include "level/airscoring.h"
+#include "level/hud/stunt_counter.h"
 
 #include "behaviour_fixture.h"
 #include "level/game_manager.h"
@@ -20,9 +20,9 @@ protected:
         BehaviourTest::SetUp();
         installPhysics(*engine);
     }
-    airscoring* sensor(const std::string& name) {
+    StuntCounter* sensor(const std::string& name) {
         auto* text = object(name + "-text")->addComponent<Text>();
-        auto* a = object(name)->addComponent<airscoring>();
+        auto* a = object(name)->addComponent<StuntCounter>();
         a->scoretext.reset(text);
         return a;
     }
@@ -31,7 +31,7 @@ protected:
         c->gameObject().transform().setPosition({0, -100, 0});
         return c;
     }
-    static const std::string& shown(airscoring* a) { return a->scoretext->text; }
+    static const std::string& shown(StuntCounter* a) { return a->scoretext->text; }
 };
 
 TEST_F(AirscoringTest, ExitLaunchesStayLandsAndOnlyRoadContactsAreLogged) {
@@ -42,17 +42,17 @@ TEST_F(AirscoringTest, ExitLaunchesStayLandsAndOnlyRoadContactsAreLogged) {
     for (const Case& c : {Case{"road", true}, Case{"Road", false}, Case{"Player", false}}) {
         SCOPED_TRACE(c.tag);
         logLines->clear();
-        airscoring* a = sensor("sensor");
+        StuntCounter* a = sensor("sensor");
         Collider* other = surface(c.tag);
         engine->frame();
         EXPECT_EQ(shown(a), "0");
         a->onTriggerExit(*other);
         engine->runFrames(10);
-        EXPECT_EQ(airscoring::scoreadd, 80);
+        EXPECT_EQ(StuntCounter::scoreadd, 80);
         EXPECT_EQ(shown(a), "80");
         a->onTriggerStay(*other);
         engine->runFrames(10);
-        EXPECT_EQ(airscoring::scoreadd, 80);
+        EXPECT_EQ(StuntCounter::scoreadd, 80);
         EXPECT_EQ(logLines->count("scoree"), c.logged ? 1 : 0);
         EXPECT_EQ(logLines->count("Score1"), c.logged ? 1 : 0);
         engine->destroyImmediate(&a->gameObject());
@@ -60,35 +60,35 @@ TEST_F(AirscoringTest, ExitLaunchesStayLandsAndOnlyRoadContactsAreLogged) {
 }
 
 TEST_F(AirscoringTest, TwoInstancesAddToOneCounterAndShowTheSameValue) {
-    airscoring* front = sensor("front");
-    airscoring* rear = sensor("rear");
+    StuntCounter* front = sensor("front");
+    StuntCounter* rear = sensor("rear");
     Collider* road = surface("road");
     engine->frame();
     front->onTriggerExit(*road);
     rear->onTriggerExit(*road);
     engine->runFrames(5);
-    EXPECT_EQ(airscoring::scoreadd, 5 * 16);
+    EXPECT_EQ(StuntCounter::scoreadd, 5 * 16);
     rear->onTriggerStay(*road);
     engine->runFrames(5);
-    EXPECT_EQ(airscoring::scoreadd, 5 * 16 + 5 * 8);
+    EXPECT_EQ(StuntCounter::scoreadd, 5 * 16 + 5 * 8);
     EXPECT_EQ(shown(front), "120");
     EXPECT_EQ(shown(rear), "120");
 }
 
 TEST_F(AirscoringTest, TheCounterHoldsWhileTheLevelIsStopped) {
-    airscoring* a = sensor("sensor");
+    StuntCounter* a = sensor("sensor");
     engine->frame();
     a->onTriggerExit(*surface("road"));
     engine->runFrames(3);
     GameManager::stopscore = 1;  // paused, failed or complete
     engine->setTimeScale(0);
     engine->runFrames(100);
-    EXPECT_EQ(airscoring::scoreadd, 24);
+    EXPECT_EQ(StuntCounter::scoreadd, 24);
     EXPECT_EQ(shown(a), "24");
     GameManager::stopscore = 0;  // resumed, still in the air
     engine->setTimeScale(1);
     engine->runFrames(2);
-    EXPECT_EQ(airscoring::scoreadd, 40);
+    EXPECT_EQ(StuntCounter::scoreadd, 40);
 }
 
 TEST_F(AirscoringTest, RestartingTheLevelStartsTheSharedCounterAgainAtZero) {
@@ -96,19 +96,19 @@ TEST_F(AirscoringTest, RestartingTheLevelStartsTheSharedCounterAgainAtZero) {
     assets.fixture("stunt", "stunt_counter.json").activate();
     ASSERT_TRUE(engine->scenes().loadNow("stunt"));
     engine->frame();
-    auto sensors = engine->findObjectsOfType<airscoring>();
+    auto sensors = engine->findObjectsOfType<StuntCounter>();
     ASSERT_EQ(sensors.size(), 2u);
     Collider* road = surface("road");
-    for (airscoring* s : sensors) s->onTriggerExit(*road);
+    for (StuntCounter* s : sensors) s->onTriggerExit(*road);
     engine->runFrames(10);
-    EXPECT_EQ(airscoring::scoreadd, 160);
+    EXPECT_EQ(StuntCounter::scoreadd, 160);
     ASSERT_TRUE(engine->scenes().reload(engine->scenes().buildIndexOf("stunt")));
     engine->frame();
-    sensors = engine->findObjectsOfType<airscoring>();
+    sensors = engine->findObjectsOfType<StuntCounter>();
     ASSERT_EQ(sensors.size(), 2u);
-    for (airscoring* s : sensors) EXPECT_EQ(shown(s), "0");
+    for (StuntCounter* s : sensors) EXPECT_EQ(shown(s), "0");
     engine->runFrames(10);  // the new run's sensors start grounded
-    EXPECT_EQ(airscoring::scoreadd, 0);
+    EXPECT_EQ(StuntCounter::scoreadd, 0);
 }
 
 // Moves its kinematic body through a vertical hop defined in game time, one fixed step at a time,
@@ -144,15 +144,15 @@ TEST_F(AirscoringTest, AJumpInSlowMotionIsWorthMoreThanAtNormalSpeed) {
         trigger->size = glm::vec3(1, 0.4f, 1);
         trigger->center = glm::vec3(0, 0.5f, 0);  // dips 0.2 into the road when at rest
         auto* hop = car->addComponent<Hop>();
-        auto* counter = car->addComponent<airscoring>();
+        auto* counter = car->addComponent<StuntCounter>();
         engine->runFrames(10);  // settle on the road
-        EXPECT_EQ(airscoring::scoreadd, 0);
+        EXPECT_EQ(StuntCounter::scoreadd, 0);
         engine->setTimeScale(timeScale);
         hop->jump();
         for (int f = 0; f < 600 && hop->inAir(); ++f) engine->frame();
         engine->runFrames(10);
         EXPECT_FALSE(counter->jahazmode) << "landed again at " << timeScale;
-        return airscoring::scoreadd;
+        return StuntCounter::scoreadd;
     };
     const int normal = pointsForJumpAt(1.0);
     const int slow = pointsForJumpAt(0.4);

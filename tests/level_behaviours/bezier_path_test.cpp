@@ -1,4 +1,4 @@
-#include "level/bezier_path.h"
+#include "level/path/bezier_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "level/cameraswitch.h"
+#include "level/hud/camera_switch.h"
 
 #include "behaviour_fixture.h"
 
@@ -8,9 +8,9 @@ namespace {
 class CameraSwitchTest : public BehaviourTest {
 protected:
     std::vector<GameObject*> cams;
-    cameraswitch* button = nullptr;
+    CameraSwitch* button = nullptr;
     void makeSwitch(int count) {
-        button = object("camerabutton")->addComponent<cameraswitch>();
+        button = object("camerabutton")->addComponent<CameraSwitch>();
         for (int i = 0; i < count; ++i) {
             GameObject* c = object("cam" + std::to_string(i));
             c->setActive(i % 2 == 0);  // the scene's own mix before the first press

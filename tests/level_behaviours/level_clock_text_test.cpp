@@ -3,7 +3,7 @@
 #include <locale>
 #include <string>
 
-#include "level/timer.h"
+#include "level/hud/level_clock.h"
 
 namespace qv {
 namespace {

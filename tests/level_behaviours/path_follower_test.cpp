@@ -1,12 +1,12 @@
-// CarScript following the closed path of an AIWayPoints, frame by frame on the fixed clock.
+// PathFollower following the closed path of a WaypointPath, frame by frame on the fixed clock.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "level/AIWayPoints.h"
-#include "level/CarScript.h"
+#include "level/path/path_follower.h"
+#include "level/path/waypoint_path.h"
 #include "platform/core/engine.h"
 #include "platform/core/kv_store.h"
 
@@ -18,13 +18,13 @@ const std::vector<glm::vec3> kSquare = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 
 struct PathScene {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
     std::vector<GameObject*> points;
-    AIWayPoints* path = nullptr;
+    WaypointPath* path = nullptr;
     GameObject* mover = nullptr;
-    CarScript* car = nullptr;
+    PathFollower* car = nullptr;
 
     PathScene(const std::vector<glm::vec3>& at, bool check, glm::vec3 start, float speed) {
         GameObject* holder = engine->createObject("path");
-        path = holder->addComponent<AIWayPoints>();
+        path = holder->addComponent<WaypointPath>();
         for (std::size_t i = 0; i < at.size(); ++i) {
             GameObject* p = engine->createObject("wp" + std::to_string(i));
             p->transform().setPosition(at[i]);
@@ -34,14 +34,14 @@ struct PathScene {
         path->check = check;
         mover = engine->createObject("mover");
         mover->transform().setPosition(start);
-        car = mover->addComponent<CarScript>();
+        car = mover->addComponent<PathFollower>();
         car->waypointscontainer.reset(holder);
         car->speed = speed;
     }
     glm::vec3 position() const { return mover->transform().position(); }
 };
 
-TEST(CarScript, VisitsTheWaypointsInListOrderOrReversedWithCheck) {
+TEST(PathFollower, VisitsTheWaypointsInListOrderOrReversedWithCheck) {
     struct Case {
         bool check;
         std::vector<int> visits;
@@ -62,14 +62,14 @@ TEST(CarScript, VisitsTheWaypointsInListOrderOrReversedWithCheck) {
     }
 }
 
-TEST(CarScript, AnObjectFarFromThePathIsPlacedAtTheFirstWaypoint) {
+TEST(PathFollower, AnObjectFarFromThePathIsPlacedAtTheFirstWaypoint) {
     PathScene s(kSquare, false, {100, 0, 100}, 1.0f);
     s.engine->frame();
     EXPECT_LT(glm::distance(s.position(), kSquare[0]), 0.01f);
     EXPECT_LT(s.car->pathTime(), 0.001);
 }
 
-TEST(CarScript, AnObjectOnTheFirstSegmentMovesItsReachAlongItFacingAhead) {
+TEST(PathFollower, AnObjectOnTheFirstSegmentMovesItsReachAlongItFacingAhead) {
     // 60 units per second at 60 frames per second: one unit per frame.
     PathScene s(kSquare, false, {5, 0, 0}, 60.0f);
     s.engine->frame();
@@ -81,7 +81,7 @@ TEST(CarScript, AnObjectOnTheFirstSegmentMovesItsReachAlongItFacingAhead) {
     EXPECT_LT(s.car->pathTime(), 1.0);
 }
 
-TEST(CarScript, ATooLongFrameStopsJustShortOfTheSegmentEnd) {
+TEST(PathFollower, ATooLongFrameStopsJustShortOfTheSegmentEnd) {
     PathScene s(kSquare, false, kSquare[0], 1.0e6f);
     for (int frame = 1; frame <= 3; ++frame) {
         SCOPED_TRACE(frame);
@@ -94,7 +94,7 @@ TEST(CarScript, ATooLongFrameStopsJustShortOfTheSegmentEnd) {
     }
 }
 
-TEST(CarScript, MovingAWaypointBendsThePathAtOnce) {
+TEST(PathFollower, MovingAWaypointBendsThePathAtOnce) {
     PathScene s(kSquare, false, kSquare[0], 1.0e6f);
     s.engine->frame();  // now just short of waypoint 1
     s.points[2]->transform().setPosition({10, 0, -20});
@@ -102,7 +102,7 @@ TEST(CarScript, MovingAWaypointBendsThePathAtOnce) {
     EXPECT_LT(s.position().z, -19.9f);
 }
 
-TEST(CarScript, StandsStillWhileGameTimeStands) {
+TEST(PathFollower, StandsStillWhileGameTimeStands) {
     PathScene s(kSquare, false, {5, 0, 0}, 60.0f);
     s.engine->frame();
     const glm::vec3 before = s.position();

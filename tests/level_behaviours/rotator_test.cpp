@@ -1,4 +1,4 @@
-#include "level/Rotator.h"
+#include "level/course/texture_scroller.h"
 
 #include "behaviour_fixture.h"
 #include "platform/render/mesh_renderer.h"
@@ -11,7 +11,7 @@ protected:
     MeshRenderer* scroller(const std::string& name, float rate) {
         GameObject* o = object(name);
         auto* r = o->addComponent<MeshRenderer>();
-        o->addComponent<Rotator>()->scrollSpeed = rate;
+        o->addComponent<TextureScroller>()->scrollSpeed = rate;
         return r;
     }
     static glm::vec2 offset(MeshRenderer* r) { return r->material().getTextureOffset("_MainTex"); }

@@ -1,7 +1,7 @@
 // scene1 carries every in-level behaviour, wired to its HUD and cars.
 #include "behaviour_fixture.h"
-#include "level/airscoring.h"
-#include "level/carspeed.h"
+#include "level/hud/stunt_counter.h"
+#include "level/zones/boost_receiver.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/button.h"
@@ -38,8 +38,8 @@ TEST_F(Scene1Behaviours, EveryDrivableCarCarriesTheBoostReceiverAndAStuntSensor)
         SCOPED_TRACE(i);
         GameObject* car = find("car" + std::to_string(i));
         ASSERT_NE(car, nullptr);
-        EXPECT_NE(car->getComponent<carspeed>(), nullptr);
-        auto* sensor = car->getComponentInChildren<airscoring>(true);
+        EXPECT_NE(car->getComponent<BoostReceiver>(), nullptr);
+        auto* sensor = car->getComponentInChildren<StuntCounter>(true);
         ASSERT_NE(sensor, nullptr);
         EXPECT_EQ(sensor->scoretext.get(), stunt);
     }

@@ -1,8 +1,8 @@
 // A small level that carries every in-level behaviour, driven headless: a car through the
 // slow-motion, boost and rear-camera zones and over a hop, and the HUD buttons pressed.
 #include "behaviour_fixture.h"
-#include "level/airscoring.h"
-#include "level/carspeed.h"
+#include "level/hud/stunt_counter.h"
+#include "level/zones/boost_receiver.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
@@ -63,11 +63,11 @@ TEST_F(ShowcaseTest, DrivingTheCourseSlowsBoostsAndShowsTheRearCamera) {
     const double boostEntryZ = 31.0f;
     driveTo(boostEntryZ);  // through the boost zone, still in slow motion
     EXPECT_EQ(engine->timeScale(), 0.4);
-    EXPECT_EQ(carspeed::noise, 1);
+    EXPECT_EQ(BoostReceiver::noise, 1);
     EXPECT_GT(body->velocity().z, 15.0f);  // pushed along its forward axis
     engine->runSeconds(3.0);               // 1 game second at 0.4
     EXPECT_EQ(engine->timeScale(), 1.0);
-    EXPECT_EQ(carspeed::noise, 0);
+    EXPECT_EQ(BoostReceiver::noise, 0);
     EXPECT_EQ(find("BoostZone"), nullptr);
     driveTo(62.0f);
     EXPECT_TRUE(find("RearCamera")->activeSelf());
@@ -76,13 +76,13 @@ TEST_F(ShowcaseTest, DrivingTheCourseSlowsBoostsAndShowsTheRearCamera) {
 TEST_F(ShowcaseTest, AHopScoresOnTheHud) {
     driveTo(70.0f);
     // Leaving each zone counts as leaving a contact until the road's next stay report.
-    const int before = airscoring::scoreadd;
+    const int before = StuntCounter::scoreadd;
     driveTo(80.0f);
-    EXPECT_EQ(airscoring::scoreadd, before) << "no points while rolling on the road";
+    EXPECT_EQ(StuntCounter::scoreadd, before) << "no points while rolling on the road";
     body->setVelocity({0, 6, 10});  // the boost left it fast; hop at a steady pace
     engine->runFrames(90);          // about 1.2 s in the air, then back on the road
-    EXPECT_GT(airscoring::scoreadd, before + 8 * 40);  // over a second in the air
-    EXPECT_EQ(text("StuntText"), std::to_string(airscoring::scoreadd));
+    EXPECT_GT(StuntCounter::scoreadd, before + 8 * 40);  // over a second in the air
+    EXPECT_EQ(text("StuntText"), std::to_string(StuntCounter::scoreadd));
 }
 
 TEST_F(ShowcaseTest, TheHudButtonsSwitchCamerasAndSteering) {

@@ -1,4 +1,4 @@
-#include "level/steeringswitch.h"
+#include "level/hud/steering_switch.h"
 
 #include "behaviour_fixture.h"
 #include "platform/vehicle/vehicle_input.h"
@@ -8,8 +8,8 @@ namespace {
 
 class SteeringSwitchTest : public BehaviourTest {
 protected:
-    steeringswitch* makeSwitch(int cars) {
-        auto* s = object("steeringbutton")->addComponent<steeringswitch>();
+    SteeringSwitch* makeSwitch(int cars) {
+        auto* s = object("steeringbutton")->addComponent<SteeringSwitch>();
         for (int i = 0; i < cars; ++i) s->player.emplace_back(object("car" + std::to_string(i)));
         engine->frame();
         return s;
@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(SteeringSwitchTest, PressesCycleDefaultWheelTiltAndBack) {
-    steeringswitch* s = makeSwitch(5);
+    SteeringSwitch* s = makeSwitch(5);
     using P = std::pair<bool, bool>;  // tilt, wheel
     const P expected[] = {{false, false}, {false, true}, {true, false}, {false, false}};
     const int position[] = {1, 2, 0, 1};
@@ -39,14 +39,14 @@ TEST_F(SteeringSwitchTest, TheFirstPressOfARunSelectsTheDefaultControlsWhateverC
         SCOPED_TRACE(testing::Message() << "tilt " << tilt << " wheel " << wheel);
         VehicleSettings::steerByTilt = tilt;
         VehicleSettings::steerByWheel = wheel;
-        steeringswitch* s = makeSwitch(1);
+        SteeringSwitch* s = makeSwitch(1);
         s->onButtonPress();
         EXPECT_EQ(flags(), std::make_pair(false, false));
     }
 }
 
 TEST_F(SteeringSwitchTest, AnEmptyCarListMovesThePositionOnly) {
-    steeringswitch* s = makeSwitch(0);
+    SteeringSwitch* s = makeSwitch(0);
     VehicleSettings::steerByTilt = true;
     VehicleSettings::steerByWheel = true;
     for (int expected : {1, 2, 0}) {
@@ -57,7 +57,7 @@ TEST_F(SteeringSwitchTest, AnEmptyCarListMovesThePositionOnly) {
 }
 
 TEST_F(SteeringSwitchTest, AStrayPositionSelectsTiltAndRejoinsTheRing) {
-    steeringswitch* s = makeSwitch(1);
+    SteeringSwitch* s = makeSwitch(1);
     s->carContrlSwitch = 7;
     s->onButtonPress();
     EXPECT_EQ(flags(), std::make_pair(true, false));

@@ -1,4 +1,4 @@
-#include "level/timer.h"
+#include "level/hud/level_clock.h"
 
 #include "behaviour_fixture.h"
 #include "platform/ui/graphic.h"
@@ -9,10 +9,10 @@ namespace {
 class TimerTest : public BehaviourTest {
 protected:
     Text* text = nullptr;
-    timer* clock = nullptr;
+    LevelClock* clock = nullptr;
     void makeClock() {
         text = object("clocktext")->addComponent<Text>();
-        clock = object("clock")->addComponent<timer>();
+        clock = object("clock")->addComponent<LevelClock>();
         clock->timertext.reset(text);
     }
 };

@@ -1,12 +1,12 @@
-// The trigger zones: slow motion, boost (with the cars' carspeed), rear camera, rising floor.
+// The trigger zones: slow motion, boost (with the cars' BoostReceiver), rear camera, rising floor.
 // Most cases call the trigger hooks directly, as the physics world does after a step; the last
 // ones drive a body through real trigger volumes.
 #include "behaviour_fixture.h"
-#include "level/backcameracolider.h"
-#include "level/carspeed.h"
-#include "level/fastroration.h"
-#include "level/floorup.h"
-#include "level/slowmotion.h"
+#include "level/zones/boost_receiver.h"
+#include "level/zones/boost_zone.h"
+#include "level/zones/rear_camera_zone.h"
+#include "level/zones/rising_floor.h"
+#include "level/zones/slow_motion_zone.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -49,7 +49,7 @@ protected:
     int framesUntilNoise(int value, int limit) {
         for (int f = 1; f <= limit; ++f) {
             engine->frame();
-            if (carspeed::noise == value) return f;
+            if (BoostReceiver::noise == value) return f;
         }
         return -1;
     }
@@ -59,22 +59,22 @@ TEST_F(ZoneTest, OnlyTheExactPlayerTagSlowsOrBoosts) {
     for (const char* tag : {"player", "PLAYER", "Player ", "Aicar", "road", "Untagged"}) {
         SCOPED_TRACE(tag);
         Collider* other = car(tag);
-        auto* slow = zone<slowmotion>();
-        auto* boost = zone<fastroration>();
+        auto* slow = zone<SlowMotionZone>();
+        auto* boost = zone<BoostZone>();
         engine->frame();
         slow->onTriggerEnter(*other);
         boost->onTriggerEnter(*other);
         engine->runFrames(90);
         EXPECT_EQ(engine->timeScale(), 1.0);
-        EXPECT_EQ(carspeed::noise, 0);
+        EXPECT_EQ(BoostReceiver::noise, 0);
         EXPECT_TRUE(boost->gameObject().alive());
     }
 }
 
 TEST_F(ZoneTest, SlowMotionLastsTwoGameSecondsPerEntryAndASecondEntryDoesNotExtendIt) {
     Collider* player = car("Player");
-    auto* first = zone<slowmotion>();
-    auto* second = zone<slowmotion>();
+    auto* first = zone<SlowMotionZone>();
+    auto* second = zone<SlowMotionZone>();
     engine->frame();
     first->onTriggerEnter(*player);
     EXPECT_EQ(engine->timeScale(), 0.4);
@@ -93,7 +93,7 @@ TEST_F(ZoneTest, SlowMotionLastsTwoGameSecondsPerEntryAndASecondEntryDoesNotExte
 
 TEST_F(ZoneTest, PausedSlowMotionResumesAtNormalSpeed) {
     Collider* player = car("Player");
-    auto* slow = zone<slowmotion>();
+    auto* slow = zone<SlowMotionZone>();
     engine->frame();
     slow->onTriggerEnter(*player);
     engine->runFrames(60);
@@ -107,8 +107,8 @@ TEST_F(ZoneTest, PausedSlowMotionResumesAtNormalSpeed) {
 
 TEST_F(ZoneTest, ABoostEnteredInSlowMotionEndsItOneGameSecondLater) {
     Collider* player = car("Player");
-    auto* slow = zone<slowmotion>();
-    auto* boost = zone<fastroration>();
+    auto* slow = zone<SlowMotionZone>();
+    auto* boost = zone<BoostZone>();
     engine->frame();
     slow->onTriggerEnter(*player);
     engine->runFrames(75);  // half a game second of slow motion
@@ -122,10 +122,10 @@ TEST_F(ZoneTest, ABoostEnteredInSlowMotionEndsItOneGameSecondLater) {
 
 TEST_F(ZoneTest, TheBoostFlagIsOnForHalfAGameSecond) {
     Collider* player = car("Player");
-    auto* boost = zone<fastroration>();
+    auto* boost = zone<BoostZone>();
     engine->frame();
     boost->onTriggerEnter(*player);
-    EXPECT_EQ(carspeed::noise, 1);
+    EXPECT_EQ(BoostReceiver::noise, 1);
     const int off = framesUntilNoise(0, 100);
     EXPECT_GE(off, 29);
     EXPECT_LE(off, 31);
@@ -133,13 +133,13 @@ TEST_F(ZoneTest, TheBoostFlagIsOnForHalfAGameSecond) {
 
 TEST_F(ZoneTest, APauseInsideThePushKeepsTheFlagOnUntilTheRestHasRun) {
     Collider* player = car("Player");
-    auto* boost = zone<fastroration>();
+    auto* boost = zone<BoostZone>();
     engine->frame();
     boost->onTriggerEnter(*player);
     engine->runFrames(15);  // a quarter of a game second
     engine->setTimeScale(0);
     engine->runFrames(600);
-    EXPECT_EQ(carspeed::noise, 1);
+    EXPECT_EQ(BoostReceiver::noise, 1);
     engine->setTimeScale(1);
     const int off = framesUntilNoise(0, 100);
     EXPECT_GE(off, 14);
@@ -148,7 +148,7 @@ TEST_F(ZoneTest, APauseInsideThePushKeepsTheFlagOnUntilTheRestHasRun) {
 
 TEST_F(ZoneTest, TheBoostZoneIsGoneOneGameSecondAfterEntryWithTimeAtNormalSpeed) {
     Collider* player = car("Player");
-    auto* boost = zone<fastroration>();
+    auto* boost = zone<BoostZone>();
     Ref<GameObject> zoneObject(&boost->gameObject());
     engine->frame();
     boost->onTriggerEnter(*player);
@@ -163,36 +163,36 @@ TEST_F(ZoneTest, TheBoostZoneIsGoneOneGameSecondAfterEntryWithTimeAtNormalSpeed)
 
 TEST_F(ZoneTest, AReEntryLateInTheSecondStillEndsThePushWhenTheZoneGoes) {
     Collider* player = car("Player");
-    auto* boost = zone<fastroration>();
+    auto* boost = zone<BoostZone>();
     Ref<GameObject> zoneObject(&boost->gameObject());
     engine->frame();
     boost->onTriggerEnter(*player);
     engine->runFrames(36);  // 0.6 s: the first push is over
-    EXPECT_EQ(carspeed::noise, 0);
+    EXPECT_EQ(BoostReceiver::noise, 0);
     boost->onTriggerEnter(*player);  // its own end would be at 1.1 s, after the zone has gone
-    EXPECT_EQ(carspeed::noise, 1);
+    EXPECT_EQ(BoostReceiver::noise, 1);
     engine->runFrames(30);
     EXPECT_FALSE(zoneObject);
-    EXPECT_EQ(carspeed::noise, 0);
+    EXPECT_EQ(BoostReceiver::noise, 0);
 }
 
 TEST_F(ZoneTest, CarspeedPushesItsBodyForwardOncePerFrameWithGameTimeRunning) {
     Collider* player = car("Player");
     GameObject& body = player->gameObject();
     body.transform().setEulerAngles({0, 90, 0});  // facing +x
-    body.addComponent<carspeed>();
+    body.addComponent<BoostReceiver>();
     auto* rb = body.getComponent<Rigidbody>();
-    carspeed::noise = 1;
-    engine->frame();  // carspeed starts: a new level never inherits a boost
-    EXPECT_EQ(carspeed::noise, 0);
-    carspeed::noise = 1;
+    BoostReceiver::noise = 1;
+    engine->frame();  // BoostReceiver starts: a new level never inherits a boost
+    EXPECT_EQ(BoostReceiver::noise, 0);
+    BoostReceiver::noise = 1;
     engine->setTimeScale(0);  // frames without physics steps
     engine->runFrames(3);
     // A paused frame adds nothing, so resuming does not fling the car.
     EXPECT_NEAR(glm::length(rb->pendingAcceleration()), 0.0f, 1e-4f);
     engine->setTimeScale(1);
     engine->runFrames(30);
-    carspeed::noise = 0;
+    BoostReceiver::noise = 0;
     engine->runFrames(2);  // the steps that take what the last frames added
     // 30 frames, each adding 30 m/s^2 for one 0.02 s step, whatever the steps per frame.
     EXPECT_NEAR(rb->velocity().x, 30 * 30 * 0.02f, 0.01f);
@@ -213,7 +213,7 @@ TEST_F(ZoneTest, TheRearCameraShowsForPlayerAndOpponentsOnly) {
         SCOPED_TRACE(c.tag);
         Collider* other = car(c.tag);
         GameObject* cam = object("rearcam");
-        auto* rear = zone<backcameracolider>();
+        auto* rear = zone<RearCameraZone>();
         rear->comptcam.reset(cam);
         engine->frame();
         EXPECT_FALSE(cam->activeSelf());  // hidden as the level starts
@@ -236,7 +236,7 @@ TEST_F(ZoneTest, TheRisingFloorsSecondStepComesThreeGameSecondsInAndWaitsOutAPau
         GameObject* riser = object("riser");
         floor->setActive(false);
         riser->setActive(false);
-        auto* f = object("floorup")->addComponent<floorup>();
+        auto* f = object("floorup")->addComponent<RisingFloor>();
         f->floor.reset(floor);
         f->flooorup.reset(riser);
         engine->frame();
@@ -273,7 +273,7 @@ protected:
 
 TEST_F(DriveThroughTest, AnOpponentThroughASlowMotionZoneChangesNothing) {
     Collider* ai = car("Aicar", {0, 0, 0});
-    zone<slowmotion>({0, 0, 10});
+    zone<SlowMotionZone>({0, 0, 10});
     engine->frame();
     driveThrough(ai);
     EXPECT_EQ(engine->timeScale(), 1.0);
@@ -281,25 +281,25 @@ TEST_F(DriveThroughTest, AnOpponentThroughASlowMotionZoneChangesNothing) {
 
 TEST_F(DriveThroughTest, TheBoostZoneActsOnceThenASecondPassDoesNothing) {
     Collider* player = car("Player", {0, 0, 0});
-    player->gameObject().addComponent<carspeed>();
-    auto* boost = zone<fastroration>({0, 0, 10});
+    player->gameObject().addComponent<BoostReceiver>();
+    auto* boost = zone<BoostZone>({0, 0, 10});
     Ref<GameObject> zoneObject(&boost->gameObject());
     engine->frame();
     driveThrough(player);
     EXPECT_TRUE(zoneObject);
-    EXPECT_EQ(carspeed::noise, 1) << "the push is still on just after the pass";
+    EXPECT_EQ(BoostReceiver::noise, 1) << "the push is still on just after the pass";
     engine->runFrames(70);
     EXPECT_FALSE(zoneObject);
-    EXPECT_EQ(carspeed::noise, 0);
+    EXPECT_EQ(BoostReceiver::noise, 0);
     engine->setTimeScale(0.4);
     driveThrough(player);
-    EXPECT_EQ(carspeed::noise, 0);
+    EXPECT_EQ(BoostReceiver::noise, 0);
     EXPECT_EQ(engine->timeScale(), 0.4);
 }
 
 TEST_F(DriveThroughTest, SlowMotionComesFromTheTrigger) {
     Collider* player = car("Player", {0, 0, 0});
-    zone<slowmotion>({0, 0, 10});
+    zone<SlowMotionZone>({0, 0, 10});
     engine->frame();
     driveThrough(player);
     EXPECT_EQ(engine->timeScale(), 0.4);

@@ -7,6 +7,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/kv_store.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -17,7 +18,7 @@ namespace qv::test {
 
 struct PhysicsFixture : ::testing::Test {
     PhysicsFixture() {
-        registerPlatformTypes();
+        registerPlatformTypes(Registry::get());
         world = &installPhysics(engine);
     }
 

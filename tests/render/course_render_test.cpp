@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "game_data/car_catalog.h"
 #include "level/course/car_body.h"
-#include "level/course/car_catalog.h"
 #include "level/course/course_builder.h"
 #include "platform/audio/audio.h"
 #include "platform/core/assets.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/services/build_settings.h"
+#include "game_data/build_settings.h"
 #include "platform/services/url_opener.h"
 
 namespace qv {

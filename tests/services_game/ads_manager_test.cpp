@@ -1,6 +1,6 @@
 #include "services/ads_manager.h"
 
-#include "frontend/mainmenu.h"
+#include "frontend/main_menu.h"
 #include "support/menu_scene.h"
 
 namespace qv {
@@ -17,8 +17,8 @@ protected:
                   "Ads", Json::array({component("Ads_Manager", {{"enableTestMode", true}})}))}));
         emptyScene("other");
     }
-    Ads_Manager& ads() { return *Ads_Manager::Instance.get(); }
-    int managers() { return static_cast<int>(engine->findObjectsOfType<Ads_Manager>(true).size()); }
+    AdsManager& ads() { return *AdsManager::Instance.get(); }
+    int managers() { return static_cast<int>(engine->findObjectsOfType<AdsManager>(true).size()); }
 };
 
 TEST_F(AdsManagerTest, StartsBothServicesOnceWithANetwork) {
@@ -36,12 +36,12 @@ TEST_F(AdsManagerTest, StartsBothServicesOnceWithANetwork) {
 TEST_F(AdsManagerTest, ReloadingItsSceneLeavesOneManagerThatStillKeepsTheScreenAwake) {
     boot("ads");
     engine->frame();
-    Ads_Manager* first = &ads();
+    AdsManager* first = &ads();
     app->neverSleeps = false;
     for (const char* next : {"ads", "other", "ads"}) {
         engine->scenes().load(next);
         engine->frame();
-        EXPECT_EQ(Ads_Manager::Instance.get(), first) << next;
+        EXPECT_EQ(AdsManager::Instance.get(), first) << next;
         EXPECT_EQ(managers(), 1) << next;
     }
     EXPECT_TRUE(app->neverSleeps);

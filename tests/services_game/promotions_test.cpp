@@ -1,6 +1,6 @@
-#include "platform/services/build_settings.h"
-#include "services/custom_ads.h"
-#include "services/exit_ads.h"
+#include "game_data/build_settings.h"
+#include "services/exit_carousel.h"
+#include "services/house_promotions.h"
 #include "support/game_fixture.h"
 
 namespace qv {
@@ -41,7 +41,7 @@ struct PhaseCase {
 TEST_F(ExitAdsTest, CyclesThreePromotionsThreeSecondsEach) {
     boot("menu");
     engine->frame();
-    EXPECT_EQ(ExitAds::adCounter, 1);
+    EXPECT_EQ(ExitCarousel::adCounter, 1);
     obj("QuitPanel")->setActive(true);
     const PhaseCase cases[] = {{0.0, 1, 2, 1},  {2.9, 1, 2, 1}, {3.1, 2, 3, 1}, {5.9, 2, 3, 1},
                                {6.1, 3, 3, 1},  {8.9, 3, 3, 1}, {9.1, 1, 2, 2}, {12.1, 2, 3, 2},
@@ -51,7 +51,7 @@ TEST_F(ExitAdsTest, CyclesThreePromotionsThreeSecondsEach) {
         runFor(c.at - now);
         now = c.at;
         EXPECT_EQ(showing(), c.showing) << c.at;
-        EXPECT_EQ(ExitAds::adCounter, c.adCounter) << c.at;
+        EXPECT_EQ(ExitCarousel::adCounter, c.adCounter) << c.at;
         EXPECT_EQ(logs->count("Ad1"), c.ad1Lines) << c.at;
     }
 }
@@ -63,12 +63,12 @@ TEST_F(ExitAdsTest, ReopeningThePanelStartsAgainFromTheFirstPromotion) {
         obj("QuitPanel")->setActive(true);
         runFor(closeAt);
         obj("QuitPanel")->setActive(false);
-        const int counterWhenClosed = ExitAds::adCounter;
+        const int counterWhenClosed = ExitCarousel::adCounter;
         runFor(5);
-        EXPECT_EQ(ExitAds::adCounter, counterWhenClosed);  // a stopped carousel keeps its value
+        EXPECT_EQ(ExitCarousel::adCounter, counterWhenClosed);  // a stopped carousel keeps its value
         obj("QuitPanel")->setActive(true);
         EXPECT_EQ(showing(), 1) << closeAt;
-        EXPECT_EQ(ExitAds::adCounter, 2);
+        EXPECT_EQ(ExitCarousel::adCounter, 2);
         EXPECT_EQ(logs->count("Ad1"), 2);
         runFor(3.1);
         EXPECT_EQ(showing(), 2);  // one cycle only: the closed one did not come back
@@ -78,7 +78,7 @@ TEST_F(ExitAdsTest, ReopeningThePanelStartsAgainFromTheFirstPromotion) {
 TEST_F(ExitAdsTest, DisablingTheComponentAloneAlsoEndsItsCycle) {
     boot("menu");
     obj("QuitPanel")->setActive(true);
-    auto* c = comp<ExitAds>("QuitPanel");
+    auto* c = comp<ExitCarousel>("QuitPanel");
     c->setEnabled(false);
     c->setEnabled(true);
     logs->clear();
@@ -116,23 +116,23 @@ TEST_F(CustomAdsTest, TheButtonsTakeTurnsEveryTwoSeconds) {
 }
 
 TEST_F(CustomAdsTest, APromotionPressOpensItsOwnTitleOnlyWithANetwork) {
-    using Press = void (CustomAds::*)();
-    const Press presses[] = {&CustomAds::OpenPromoTitle1, &CustomAds::OpenPromoTitle2,
-                             &CustomAds::OpenPromoTitle3, &CustomAds::OpenPromoTitle4};
+    using Press = void (HousePromotions::*)();
+    const Press presses[] = {&HousePromotions::OpenPromoTitle1, &HousePromotions::OpenPromoTitle2,
+                             &HousePromotions::OpenPromoTitle3, &HousePromotions::OpenPromoTitle4};
     for (int i = 0; i < 4; ++i) {
         opener = std::make_shared<RecordingUrlOpener>();
         app->network = NetworkReachability::NotReachable;
         boot("menu");
         engine->frame();
-        (comp<CustomAds>("Promo")->*presses[i])();
+        (comp<HousePromotions>("Promo")->*presses[i])();
         EXPECT_TRUE(opener->opened().empty()) << i;
         app->network = NetworkReachability::ViaLocalAreaNetwork;
-        (comp<CustomAds>("Promo")->*presses[i])();
+        (comp<HousePromotions>("Promo")->*presses[i])();
         ASSERT_EQ(opener->opened().size(), 1u) << i;
         const std::string& address = opener->opened()[0];
         EXPECT_EQ(address.rfind(std::string(build_settings::kPromotedTitles[i]), 0), 0u) << i;
         EXPECT_NE(address.find("&referrer=utm_source%3D"), std::string::npos);
-        EXPECT_EQ(address, CustomAds::titleAddress(i));
+        EXPECT_EQ(address, HousePromotions::titleAddress(i));
     }
 }
 

@@ -1,7 +1,7 @@
 #include <fstream>
 
+#include "game_data/build_settings.h"
 #include "platform/render/screenshot.h"
-#include "platform/services/build_settings.h"
 #include "services/share.h"
 #include "services/take_screenshot.h"
 #include "support/game_fixture.h"

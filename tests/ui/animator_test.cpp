@@ -1,5 +1,6 @@
 #include "platform/ui/animator.h"
 
+#include "platform/core/reflection.h"
 #include "ui_fixture.h"
 
 namespace qv::test {
@@ -102,7 +103,7 @@ TEST_F(AnimatorTest, SlidesWhileTheGameIsPausedAndIgnoresUnknownNames) {
 }
 
 TEST(AnimatorData, BadTracksFailTheSceneLoad) {
-    registerUiTypes();
+    registerUiTypes(Registry::get());
     struct Case {
         const char* tracks;
         const char* message;

@@ -1,6 +1,7 @@
 // The headless script's click step goes through the UI's routing, as a finger would.
 #include "app/runner.h"
 #include "app/ui_install.h"
+#include "platform/core/reflection.h"
 #include "ui_fixture.h"
 
 namespace qv::test {
@@ -9,7 +10,7 @@ namespace {
 class ClickStepTest : public ::testing::Test {
 protected:
     ClickStepTest() {
-        registerUiTypes();
+        registerUiTypes(Registry::get());
         EngineConfig cfg;
         cfg.input = std::make_unique<ScriptedInput>();
         engine = std::make_unique<Engine>(std::move(cfg));

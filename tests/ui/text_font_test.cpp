@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "platform/core/reflection.h"
 #include "platform/ui/font.h"
 #include "ui_fixture.h"
 
@@ -66,7 +67,7 @@ TEST(TextLayout, WrapsAlignsAndBreaks) {
 }
 
 TEST(TextData, AlignmentNamesAndStateDump) {
-    registerUiTypes();
+    registerUiTypes(Registry::get());
     Engine engine;
     buildFromJson(engine, R"({"objects": [{"id": "t", "name": "Score", "components": [
         {"type": "RectTransform"},

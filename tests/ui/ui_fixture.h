@@ -10,6 +10,7 @@
 #include "platform/core/input.h"
 #include "platform/core/kv_store.h"
 #include "platform/core/log.h"
+#include "platform/core/reflection.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/button.h"
@@ -50,7 +51,7 @@ public:
 class UiTest : public ::testing::Test {
 protected:
     UiTest() {
-        registerUiTypes();
+        registerUiTypes(Registry::get());
         auto src = std::make_unique<PointerScript>();
         input = src.get();
         EngineConfig cfg;

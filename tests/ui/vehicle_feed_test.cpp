@@ -1,6 +1,7 @@
 // The on-screen controls, the wheel and the tilt reach the player's car through the vehicle
 // input mapper, in each steering mode.
 #include "app/ui_install.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -17,7 +18,7 @@ namespace {
 class VehicleFeed : public UiTest {
 protected:
     void SetUp() override {
-        registerPlatformTypes();
+        registerPlatformTypes(Registry::get());
         engine->provide<TiltSource>(tilt);
         installUi(*engine);
         auto* right =

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "physics/fixture.h"
+#include "platform/core/reflection.h"
 #include "platform/core/statics.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/car_controller.h"
@@ -90,7 +91,7 @@ TEST(CarPedals, FromSpeedEachPedalSlowsTheCarByItsOwnMeasure) {
         {"handbrake", 0, 0, 1, 1, 4.0f, 12.5f},   // rear wheels only
         {"reverse", -1, 0, 0, 4, -10.0f, -1.0f},  // brakes first, then backs up
     };
-    registerPlatformTypes();
+    registerPlatformTypes(Registry::get());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Engine e;
@@ -197,7 +198,7 @@ TEST_F(Cars, PlayerCarReadsTheMappedInputs) {
 }
 
 TEST(VehicleInputMapper, WheelAndTiltSteerOnlyWhenTheirFlagIsSet) {
-    registerPlatformTypes();
+    registerPlatformTypes(Registry::get());
     Engine e;  // resets the static settings
     EXPECT_FALSE(VehicleSettings::steerByTilt);
     EXPECT_FALSE(VehicleSettings::steerByWheel);

@@ -14,11 +14,11 @@
 
 namespace qv {
 
-void registerAudioTypes() {
-    registerType<AudioListener>("AudioListener");
-    registerType<AudioSource>("AudioSource");
-    registerType<EngineSound>("EngineSound");
-    registerType<SlowMotionSound>("SlowMotionSound");
+void registerAudioTypes(Registry& r) {
+    registerType<AudioListener>(r, "AudioListener");
+    registerType<AudioSource>(r, "AudioSource");
+    registerType<EngineSound>(r, "EngineSound");
+    registerType<SlowMotionSound>(r, "SlowMotionSound");
     Assets::setLoader<AudioClip>(&loadSoundAsset);
 }
 

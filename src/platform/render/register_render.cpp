@@ -13,12 +13,12 @@
 
 namespace qv {
 
-void registerRenderTypes() {
-    registerType<Camera>("Camera");
-    registerType<MeshFilter>("MeshFilter");
-    registerType<MeshRenderer>("MeshRenderer");
-    registerType<Light>("Light");
-    registerType<ParticleSystem>("ParticleSystem");
+void registerRenderTypes(Registry& r) {
+    registerType<Camera>(r, "Camera");
+    registerType<MeshFilter>(r, "MeshFilter");
+    registerType<MeshRenderer>(r, "MeshRenderer");
+    registerType<Light>(r, "Light");
+    registerType<ParticleSystem>(r, "ParticleSystem");
     Assets::setLoader<Texture>(loadTextureAsset);
     Assets::setLoader<TextureSet>(loadTextureSetAsset);
     Assets::setLoader<Material>(loadMaterialAsset);

@@ -45,10 +45,4 @@ const VehicleInput& playerVehicleInput(const Engine& engine) {
     return fallback;
 }
 
-void registerVehicleTypes() {
-    VehicleSettings::registerSlots();
-    registerType<CarController>("CarController");
-    registerType<AIDriver>("AIDriver");
-}
-
 }  // namespace qv

@@ -61,6 +61,4 @@ private:
 // one shared DefaultVehicleInput.
 const VehicleInput& playerVehicleInput(const class Engine& engine);
 
-void registerVehicleTypes();
-
 }  // namespace qv
