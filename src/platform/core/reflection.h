@@ -249,7 +249,9 @@ struct FieldCodec<MethodCall> {
 template <class T>
 class ClassInfo {
 public:
-    explicit ClassInfo(TypeInfo& info) : info_(info) {}
+    // `registry` is the one the type is registered in, where its bases are looked up.
+    explicit ClassInfo(TypeInfo& info, const Registry& registry = Registry::get())
+        : info_(info), registry_(registry) {}
 
     template <class M>
     ClassInfo& field(const std::string& name, M T::*member) {
@@ -281,7 +283,7 @@ public:
     template <class B>
     ClassInfo& inherits() {
         static_assert(std::is_base_of_v<B, T>);
-        const TypeInfo* b = Registry::get().find(typeid(B));
+        const TypeInfo* b = registry_.find(typeid(B));
         if (!b)
             throw RegistrationError("type '" + info_.name + "' (" + readableTypeName(typeid(T)) +
                                     ") inherits from " + readableTypeName(typeid(B)) +
@@ -295,6 +297,7 @@ public:
 
 private:
     TypeInfo& info_;
+    const Registry& registry_;
 };
 
 template <class T>
@@ -302,12 +305,12 @@ concept Describable = requires(ClassInfo<T>& c) {
     T::describe(c);
 };
 
-// Registers T under `name`; T::describe(ClassInfo<T>&) is called when T has one. Registering
-// the same class under the same name again changes nothing (registration functions may run more
-// than once in a process); any other clash throws RegistrationError and registers nothing.
+// Registers T under `name` in `r`; T::describe(ClassInfo<T>&) is called when T has one.
+// Registering the same class under the same name again changes nothing (registration functions
+// may run more than once in a process); any other clash throws RegistrationError and registers
+// nothing.
 template <class T>
-void registerType(const std::string& name) {
-    Registry& r = Registry::get();
+void registerType(Registry& r, const std::string& name) {
     if (const TypeInfo* known = r.find(name); known && known->type == typeid(T)) return;
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
@@ -315,9 +318,15 @@ void registerType(const std::string& name) {
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
         info->create = [](GameObject& o) -> Component* { return o.addComponent<T>(); };
     info->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
-    ClassInfo<T> ci(*info);
+    ClassInfo<T> ci(*info, r);
     if constexpr (Describable<T>) T::describe(ci);
     r.add(std::move(info));
+}
+
+// The same, in the process's registry.
+template <class T>
+void registerType(const std::string& name) {
+    registerType<T>(Registry::get(), name);
 }
 
 }  // namespace qv
