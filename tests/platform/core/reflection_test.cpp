@@ -185,5 +185,26 @@ TEST(Registration, ABaseMustComeBeforeTheTypesThatInheritFromIt) {
     EXPECT_NE(Registry::get().find("RegDerived")->field("laps"), nullptr);
 }
 
+class LocalBase : public Behaviour {
+public:
+    int gears = 0;
+    static void describe(ClassInfo<LocalBase>& c) { c.field("gears", &LocalBase::gears); }
+};
+class LocalDerived : public LocalBase {
+public:
+    static void describe(ClassInfo<LocalDerived>& c) { c.inherits<LocalBase>(); }
+};
+
+TEST(Registration, BasesAreLookedUpInTheRegistryBeingFilled) {
+    Registry local;
+    registerType<LocalBase>(local, "LocalBase");
+    registerType<LocalDerived>(local, "LocalDerived");
+    ASSERT_NE(local.find("LocalDerived"), nullptr);
+    EXPECT_NE(local.find("LocalDerived")->field("gears"), nullptr);
+    EXPECT_EQ(Registry::get().find("LocalBase"), nullptr);
+    EXPECT_THROW(registerType<LocalDerived>("LocalDerived"), RegistrationError)
+        << "the process's registry has no LocalBase";
+}
+
 }  // namespace
 }  // namespace qv::test
