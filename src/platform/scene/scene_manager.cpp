@@ -141,6 +141,8 @@ void SceneManager::applyPending() {
         auto spec = parseSceneFile(scenePath(name), name, err);
         if (!spec) {
             log::error(err);  // the current scene stays
+            ++failedLoads_;
+            lastLoadError_ = err;
         } else {
             switchTo(*spec);
         }

@@ -76,6 +76,10 @@ public:
     int activeSceneIndex() const { return activeIndex_; }
     // Loads that replaced a scene so far.
     int loadCount() const { return loadCount_; }
+    // load()s whose scene file could not be read or built (the current scene stayed), and why the
+    // last one failed: a screen waiting for its load can tell the player instead of waiting.
+    int failedLoadCount() const { return failedLoads_; }
+    const std::string& lastLoadError() const { return lastLoadError_; }
 
     // Phase 2 of the frame.
     void applyPending();
@@ -94,6 +98,8 @@ private:
     int activeIndex_ = -1;
     int nextSceneId_ = 1;
     int loadCount_ = 0;
+    int failedLoads_ = 0;
+    std::string lastLoadError_;
     double simulatedLoad_ = 0;
 };
 
