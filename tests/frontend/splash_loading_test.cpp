@@ -180,6 +180,24 @@ TEST_F(BrokenLevelTest, ThePlayerIsToldAndGetsBackToTheMenu) {
     }
 }
 
+// The game's own loading screen, with the same broken level: its title and message say so.
+TEST_F(BrokenLevelTest, TheGamesLoadingScreenShowsTheFailure) {
+    fs::copy_file(fs::path(QV_SOURCE_ASSETS) / "scenes" / "loading.json",
+                  assets / "scenes" / "loading.json", fs::copy_options::overwrite_existing);
+    boot("loading");
+    LevelLoader::scene = 1;
+    engine->frame();
+    EXPECT_EQ(comp<Text>("LoadingTitle")->text, "LOADING");
+    EXPECT_FALSE(active("LoadError"));
+    runFor(1.0 + 2.0 / 60.0);
+    ASSERT_EQ(activeScene(), "loading");
+    EXPECT_EQ(comp<Text>("LoadingTitle")->text, "CANNOT LOAD LEVEL 1");
+    EXPECT_FALSE(active("Counter"));
+    EXPECT_TRUE(active("LoadError"));
+    EXPECT_EQ(comp<Text>("LoadError")->text,
+              "The level's file is damaged. Back to the menu in 5 s, or tap or press any key.");
+}
+
 class CounterTest : public GameFixture {
 protected:
     void SetUp() override {

@@ -24,8 +24,8 @@ public:
     void commit();
     // Waits until everything committed so far is on disk (or has failed and waits for a retry).
     virtual void flush() {}
-    // False when this run's progress does not reach the disk (the file is locked, unreadable or
-    // read-only); the values still work in memory.
+    // False while this run's progress does not reach the disk (the file is locked, unreadable or
+    // read-only, or writes fail); the values still work in memory.
     virtual bool saving() const { return true; }
 
 protected:

@@ -1,6 +1,7 @@
 #pragma once
 // The saved store on disk: a KeyValueStore backed by an SQLite file. Only the application creates
 // one; everything else sees the KeyValueStore interface in platform/core.
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -34,7 +35,8 @@ public:
     explicit SqliteStore(std::string path, double lockWait = 5.0);
     ~SqliteStore() override;
     void flush() override;
-    bool saving() const override { return mode_ == Mode::Saving; }
+    // False too while writes fail (a full disk): the progress of now is not on disk.
+    bool saving() const override { return mode_ == Mode::Saving && !failing_; }
     bool ok() const { return mode_ == Mode::Saving; }
     Mode mode() const { return mode_; }
     const std::string& path() const { return path_; }
@@ -71,7 +73,7 @@ private:
     std::map<std::string, Change> retry_;  // failed writes, by key
     std::size_t retrying_ = 0;             // of those, the ones being tried right now
     double retryInterval_ = 1.0;
-    bool failing_ = false;  // the last write failed (said once until one succeeds)
+    std::atomic<bool> failing_ = false;  // the last write failed (said once until one lands)
     bool busy_ = false;
     bool stopping_ = false;
     std::thread writer_;
