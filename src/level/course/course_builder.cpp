@@ -13,6 +13,7 @@
 #include "level/course/course_mesh.h"
 #include "level/course/respawn_zone.h"
 #include "platform/core/engine.h"
+#include "platform/core/json_schema.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
@@ -105,6 +106,67 @@ const std::vector<ThemeProps>& themes() {
     return t;
 }
 
+// Every key a course description may have. The builder reads them with defaults, so a
+// misspelt or mistyped key is caught here rather than quietly built as the default.
+JsonSchema makeCourseSchema() {
+    using T = JsonType;
+    constexpr auto Required = JsonKey::Required;
+    constexpr auto Optional = JsonKey::Optional;
+    const JsonSchema kicker = {{"s", T::Number, Required},
+                               {"length", T::Number},
+                               {"height", T::Number},
+                               {"gap", T::Number}};
+    const JsonSchema raise = {{"from", T::Number, Required},
+                              {"to", T::Number, Required},
+                              {"height", T::Number},
+                              {"slope", T::Number}};
+    const JsonSchema terrain = {{"size", T::Number},
+                                {"resolution", T::Integer},
+                                {"amplitude", T::Number},
+                                {"scale", T::Number},
+                                {"gapDepth", T::Number}};
+    const JsonSchema pace = {{"cruise", T::Number}, {"corner", T::Number}, {"jump", T::Number}};
+    const JsonSchema visual = {
+        {"shape", T::String}, {"size", T::Vec3}, {"material", T::String}, {"color", T::Colour}};
+    const JsonSchema component = {{"type", T::String, Required}, {"fields", T::AnyObject}};
+    const JsonSchema placed = {{"name", T::String},
+                               {"s", T::Number, Required},
+                               {"lateral", T::Number},
+                               {"up", T::Number},
+                               {"rotation", T::Vec3},
+                               {"object", T::String},
+                               {"parent", T::String},
+                               {"tag", T::String},
+                               {"size", T::Vec3},
+                               {"center", T::Vec3},
+                               {"trigger", T::Boolean},
+                               {"active", T::Boolean},
+                               {"visual", T::Object, Optional, visual},
+                               {"components", T::ObjectList, Optional, component}};
+    return {
+        {"name", T::String},
+        {"theme", T::String},
+        {"seed", T::Count},
+        {"width", T::Number},
+        {"spacing", T::Number},
+        {"finish", T::Number},
+        {"rails", T::Boolean},
+        {"waypointSpacing", T::Number},
+        {"points", T::Vec3List, Required},
+        {"kickers", T::ObjectList, Optional, kicker},
+        {"raises", T::ObjectList, Optional, raise},
+        {"terrain", T::Object, Optional, terrain},
+        {"props", T::Object, Optional, {{"count", T::Integer}}},
+        {"opponents", T::Object, Optional, pace},
+        {"place", T::ObjectList, Optional, placed},
+    };
+}
+
+const JsonSchema& courseSchema() {
+    static const JsonSchema s = makeCourseSchema();
+    return s;
+}
+
 }  // namespace
 
 void CourseBuilder::describe(ClassInfo<CourseBuilder>& c) {
@@ -166,6 +228,10 @@ bool CourseBuilder::readPath(const Json& d, const std::string& src) {
 
 bool CourseBuilder::build(const Json& d, const std::string& src) {
     const auto t0 = std::chrono::steady_clock::now();
+    if (std::string error; !checkJson(d, courseSchema(), "", error)) {
+        log::errorf("course '{}': {}", src, error);
+        return false;
+    }
     if (!readPath(d, src)) return false;
     Engine& e = engine();
     root_ = e.createObject("Course");
