@@ -11,6 +11,7 @@
 #include "game_data/loadingscript.h"
 #include "level/course/car_body.h"
 #include "level/course/course_mesh.h"
+#include "level/course/course_theme.h"
 #include "level/course/respawn_zone.h"
 #include "platform/core/engine.h"
 #include "platform/core/json_schema.h"
@@ -89,22 +90,6 @@ public:
 private:
     Engine& engine_;
 };
-
-struct ThemeProps {
-    const char* name;
-    std::vector<std::string> layers;
-};
-
-const std::vector<ThemeProps>& themes() {
-    static const std::vector<ThemeProps> t = {
-        {"grass", {"terrain_grass", "terrain_meadow", "terrain_rock"}},
-        {"city", {"terrain_city", "terrain_pavement", "terrain_grass"}},
-        {"mountain", {"terrain_rock", "terrain_scree", "terrain_grass"}},
-        {"desert", {"terrain_sand", "terrain_dune", "terrain_rock"}},
-        {"snow", {"terrain_snow", "terrain_ice", "terrain_rock"}},
-    };
-    return t;
-}
 
 // Every key a course description may have. The builder reads them with defaults, so a
 // misspelt or mistyped key is caught here rather than quietly built as the default.
@@ -235,18 +220,11 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     if (!readPath(d, src)) return false;
     Engine& e = engine();
     root_ = e.createObject("Course");
-    // Props follow the level's theme: a level replayed on this course under another texture
-    // set gets that set's trees, rocks or buildings.
-    builtTheme_ = theme.empty() ? d.value("theme", std::string("grass")) : theme;
-    if (theme.empty())
-        if (const LevelEntry* e = levelEntry(loadingscript::scene)) {
-            const std::string_view set = e->textureSet;
-            builtTheme_ = set.starts_with("Grass")      ? "grass"
-                          : set.starts_with("City")     ? "city"
-                          : set.starts_with("mountain") ? "mountain"
-                          : set.starts_with("Dessert")  ? "desert"
-                                                        : "snow";
-        }
+    builtTheme_ = themeFor(d);
+    std::string themeError;
+    theme_ = Assets::load<CourseTheme>(builtTheme_, themeError).shared();
+    // Without its theme the course is still built and drivable, only bare.
+    if (!theme_) log::errorf("course '{}': theme '{}': {}", src, builtTheme_, themeError);
     const float fin = d.value("finish", -25.0f);
     finishS_ = fin < 0 ? path_.length() + fin : fin;
 
@@ -267,7 +245,22 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     const bool placed = placeObjects(d, src);
     built_ = true;
     buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return placed;
+    return placed && theme_;
+}
+
+// Props follow the level's theme: a level replayed on this course under another texture set
+// gets that set's trees, rocks or buildings.
+std::string CourseBuilder::themeFor(const Json& d) const {
+    if (!theme.empty()) return theme;
+    if (const LevelEntry* e = levelEntry(loadingscript::scene)) {
+        const std::string_view set = e->textureSet;
+        return set.starts_with("Grass")      ? "grass"
+               : set.starts_with("City")     ? "city"
+               : set.starts_with("mountain") ? "mountain"
+               : set.starts_with("Dessert")  ? "desert"
+                                             : "snow";
+    }
+    return d.value("theme", std::string("grass"));
 }
 
 float CourseBuilder::groundHeight(float x, float z) const {
@@ -363,14 +356,104 @@ void CourseBuilder::buildTerrain(const Json& d) {
             if (dist < corridor) h = target;
             terrain->heights[std::size_t(zi) * res + xi] = h;
         }
-    for (const auto& th : themes())
-        if (builtTheme_ == th.name) terrain->textureLayers = th.layers;
+    if (theme_) terrain->textureLayers = theme_->terrainLayers;
     terrain->heightmapPixelError = 5.0f;
     if (!go->getComponent<TerrainCollider>()) go->addComponent<TerrainCollider>();
     if (auto* tc = go->getComponent<TerrainCollider>()) tc->markShapeChanged();
     terrain_.reset(terrain);
     go->setActive(wasActive || !this->terrain);
 }
+
+namespace {
+
+// Props are batched per cell of the ground, so the renderer can leave out the cells that are
+// behind the camera: one draw per batch of the theme per cell.
+class PropScatter {
+public:
+    using Cells = std::map<std::pair<int, int>, std::vector<std::shared_ptr<Mesh>>>;
+
+    PropScatter(const CourseTheme& theme, unsigned seed) : theme_(theme), rng_(seed) {}
+
+    // Up to `count` props at random on the terrain square from `origin`, none nearer the road
+    // than `clear`; four tries per prop. Returns how many were placed.
+    int scatter(const CourseBuilder& course, glm::vec3 origin, float span, float clear, int count) {
+        int placed = 0;
+        for (int tries = 0; tries < count * 4 && placed < count; ++tries) {
+            const float x = origin.x + 20 + (span - 40) * u01();
+            const float z = origin.z + 20 + (span - 40) * u01();
+            float dist = 0;
+            course.path().nearest({x, 0, z}, &dist);
+            if (dist < clear) continue;
+            // Thin out far away: the player sees the roadside, not the horizon.
+            if (dist > 160 && u01() < 0.6f) continue;
+            const float y = course.groundHeight(x, z);
+            addProp(cellAt(x, z), glm::vec3(x, y - 0.2f, z), unsigned(tries));
+            ++placed;
+        }
+        return placed;
+    }
+
+    Cells cells;
+
+private:
+    static constexpr float kCellSize = 150.0f;
+
+    float u01() { return unit_(rng_); }
+
+    std::vector<std::shared_ptr<Mesh>>& cellAt(float x, float z) {
+        auto& cell = cells[{int(std::floor(x / kCellSize)), int(std::floor(z / kCellSize))}];
+        if (cell.empty())
+            for (std::size_t b = 0; b < theme_.batches.size(); ++b)
+                cell.push_back(std::make_shared<Mesh>());
+        return cell;
+    }
+
+    // One prop standing at `base`: a random scale, then a kind by its share. A rock's corners
+    // are jittered from `seed`.
+    void addProp(std::vector<std::shared_ptr<Mesh>>& cell, glm::vec3 base, unsigned seed) {
+        const float k = 0.7f + 0.6f * u01();
+        const float pick = u01();
+        for (const PropPart& part : theme_.kindAt(pick).parts)
+            addPart(part, *cell[part.batch], base, k, seed);
+    }
+
+    void addPart(const PropPart& part, Mesh& m, glm::vec3 base, float k, unsigned seed) {
+        const float scale = part.scaled ? k : 1.0f;
+        const glm::vec3 at = base + part.at * scale;
+        switch (part.shape) {
+            case PropPart::Shape::Box: {
+                glm::vec3 size = part.size * scale;
+                if (part.sizeRandom) {
+                    // Drawn z, y, x: the order the courses were first built with.
+                    const float rz = u01(), ry = u01(), rx = u01();
+                    size = (part.size + *part.sizeRandom * glm::vec3(rx, ry, rz)) * scale;
+                }
+                const glm::quat turn = part.spin
+                                           ? glm::angleAxis(u01() * *part.spin, glm::vec3(0, 1, 0))
+                                           : glm::quat(1, 0, 0, 0);
+                const glm::vec3 centre = part.onGround ? at + glm::vec3(0, size.y * 0.5f, 0) : at;
+                meshgen::addBox(m, centre, size, turn);
+                break;
+            }
+            case PropPart::Shape::Cylinder:
+                meshgen::addCylinder(m, at, part.radius * scale, part.height * scale,
+                                     part.segments);
+                break;
+            case PropPart::Shape::Cone:
+                meshgen::addCone(m, at, part.radius * scale, part.height * scale, part.segments);
+                break;
+            case PropPart::Shape::Rock:
+                meshgen::addRock(m, at, part.radius * scale, seed);
+                break;
+        }
+    }
+
+    const CourseTheme& theme_;
+    std::mt19937 rng_;
+    std::uniform_real_distribution<float> unit_{0.0f, 1.0f};
+};
+
+}  // namespace
 
 void CourseBuilder::buildRoad(const Json& d) {
     const auto& s = path_.samples();
@@ -471,115 +554,17 @@ void CourseBuilder::buildProps(const Json& d) {
         if (q == "low") count = count * 3 / 10;
         if (q == "medium") count = count * 6 / 10;
     }
-    std::mt19937 rng(d.value("seed", 1u) * 7919u + 17u);
     const Terrain* t = terrain_.get();
-    if (!t) return;
-    const float span = t->size.x;
-    std::uniform_real_distribution<float> u01(0.0f, 1.0f);
-    // Props are batched per cell of the ground, so the renderer can leave out the cells that
-    // are behind the camera: one draw per kind of prop per cell.
-    struct Cell {
-        std::shared_ptr<Mesh> trunk = std::make_shared<Mesh>(), leaves = std::make_shared<Mesh>(),
-                              rock = std::make_shared<Mesh>(), white = std::make_shared<Mesh>(),
-                              block = std::make_shared<Mesh>();
-    };
-    std::map<std::pair<int, int>, Cell> cells;
-    const float cellSize = 150.0f;
-    const std::string& th = builtTheme_;
-    const float clear = width_ * 0.5f + 9.0f;
-    int placed = 0;
-    for (int tries = 0; tries < count * 4 && placed < count; ++tries) {
-        const float x = terrainOrigin_.x + 20 + (span - 40) * u01(rng);
-        const float z = terrainOrigin_.z + 20 + (span - 40) * u01(rng);
-        float dist = 0;
-        path_.nearest({x, 0, z}, &dist);
-        if (dist < clear) continue;
-        // Thin out far away: the player sees the roadside, not the horizon.
-        if (dist > 160 && u01(rng) < 0.6f) continue;
-        const float y = groundHeight(x, z);
-        const glm::vec3 base(x, y - 0.2f, z);
-        Cell& cell = cells[{int(std::floor(x / cellSize)), int(std::floor(z / cellSize))}];
-        Mesh& trunk = *cell.trunk;
-        Mesh& leaves = *cell.leaves;
-        Mesh& rock = *cell.rock;
-        Mesh& white = *cell.white;
-        Mesh& block = *cell.block;
-        const float k = 0.7f + 0.6f * u01(rng);
-        const float pick = u01(rng);
-        if (th == "city") {
-            if (pick < 0.75f) {
-                const glm::vec3 sz(8 + 10 * u01(rng), 8 + 30 * u01(rng), 8 + 10 * u01(rng));
-                meshgen::addBox(block, base + glm::vec3(0, sz.y * 0.5f, 0), sz,
-                                glm::angleAxis(u01(rng) * 1.5f, glm::vec3(0, 1, 0)));
-            } else {
-                meshgen::addCylinder(trunk, base, 0.25f * k, 2.0f * k, 5);
-                meshgen::addCone(leaves, base + glm::vec3(0, 1.6f * k, 0), 1.8f * k, 3.5f * k, 6);
-            }
-        } else if (th == "desert") {
-            if (pick < 0.55f) {
-                meshgen::addCylinder(leaves, base, 0.35f * k, 4.0f * k, 6);
-                meshgen::addBox(leaves, base + glm::vec3(0.7f * k, 2.2f * k, 0),
-                                {1.0f * k, 0.4f * k, 0.4f * k});
-                meshgen::addCylinder(leaves, base + glm::vec3(1.1f * k, 2.2f * k, 0), 0.25f * k,
-                                     1.4f * k, 5);
-            } else {
-                meshgen::addRock(rock, base + glm::vec3(0, 0.8f * k, 0), 2.2f * k, unsigned(tries));
-            }
-        } else if (th == "snow" || th == "mountain") {
-            if (pick < 0.65f) {
-                meshgen::addCylinder(trunk, base, 0.3f * k, 1.5f * k, 5);
-                meshgen::addCone(leaves, base + glm::vec3(0, 1.2f * k, 0), 2.2f * k, 6.0f * k, 7);
-                if (th == "snow")
-                    meshgen::addCone(white, base + glm::vec3(0, 5.0f * k, 0), 0.9f * k, 2.4f * k,
-                                     7);
-            } else {
-                meshgen::addRock(rock, base + glm::vec3(0, 1.0f * k, 0), 3.0f * k, unsigned(tries));
-            }
-        } else {
-            if (pick < 0.7f) {
-                meshgen::addCylinder(trunk, base, 0.3f * k, 2.2f * k, 5);
-                meshgen::addBox(leaves, base + glm::vec3(0, 3.6f * k, 0), glm::vec3(3.2f * k),
-                                glm::angleAxis(u01(rng) * 1.5f, glm::vec3(0, 1, 0)));
-            } else {
-                meshgen::addRock(rock, base + glm::vec3(0, 0.6f * k, 0), 1.8f * k, unsigned(tries));
-            }
-        }
-        ++placed;
-    }
-    propCount_ = placed;
+    if (!t || !theme_) return;
+    PropScatter scatter(*theme_, d.value("seed", 1u) * 7919u + 17u);
+    propCount_ = scatter.scatter(*this, terrainOrigin_, t->size.x, width_ * 0.5f + 9.0f, count);
     GameObject* props = engine().createObject("Props", root_);
-    struct Look {
-        const char* grass;
-        const char* city;
-        const char* mountain;
-        const char* desert;
-        const char* snow;
-    };
-    auto colour = [&](const Look& l) {
-        const char* hex = th == "city"       ? l.city
-                          : th == "mountain" ? l.mountain
-                          : th == "desert"   ? l.desert
-                          : th == "snow"     ? l.snow
-                                             : l.grass;
-        unsigned r = 0, g = 0, b = 0;
-        std::sscanf(hex, "#%02x%02x%02x", &r, &g, &b);
-        return glm::vec4(r / 255.0f, g / 255.0f, b / 255.0f, 1);
-    };
-    const glm::vec4 trunkColour = colour({"#6b4a2b", "#5a4632", "#5b4330", "#6b4a2b", "#4a3a2a"});
-    const glm::vec4 leafColour = colour({"#3f8f3a", "#4c8a45", "#2f5f3a", "#4f8a3a", "#2d4f3a"});
-    const glm::vec4 rockColour = colour({"#8a8a80", "#7a7a7a", "#7d7468", "#c09060", "#b8c0c8"});
-    for (auto& [key, c] : cells) {
-        if (!c.trunk->vertices.empty())
-            meshObject("Trunks", props, "course_prop", trunkColour, c.trunk);
-        if (!c.leaves->vertices.empty())
-            meshObject("Foliage", props, "course_prop", leafColour, c.leaves);
-        if (!c.rock->vertices.empty())
-            meshObject("Rocks", props, "course_prop", rockColour, c.rock);
-        if (!c.white->vertices.empty())
-            meshObject("SnowCaps", props, "course_prop", glm::vec4(0.96f, 0.97f, 1.0f, 1), c.white);
-        if (!c.block->vertices.empty())
-            meshObject("Buildings", props, "course_building", glm::vec4(1), c.block);
-    }
+    for (auto& [key, meshes] : scatter.cells)
+        for (std::size_t b = 0; b < meshes.size(); ++b) {
+            const PropBatch& batch = theme_->batches[b];
+            if (!meshes[b]->vertices.empty())
+                meshObject(batch.name, props, batch.material, batch.color, meshes[b]);
+        }
 }
 
 void CourseBuilder::buildFinish() {
@@ -790,6 +775,7 @@ bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
 }
 
 void registerCourseTypes() {
+    Assets::setLoader<CourseTheme>(loadCourseThemeAsset);
     registerType<CourseBuilder>("CourseBuilder");
     registerType<CarBody>("CarBody");
     registerType<RespawnZone>("RespawnZone");
