@@ -366,6 +366,97 @@ void CourseBuilder::buildTerrain(const Json& d) {
 
 namespace {
 
+// The road's meshes while they are laid. The visible road comes in stretches of 30 samples
+// (60 m) so stretches out of view are not drawn; the collider is one mesh for the whole road.
+class RoadLayer {
+public:
+    struct Stretch {
+        std::shared_ptr<Mesh> road = std::make_shared<Mesh>(), sides = std::make_shared<Mesh>(),
+                              rails = std::make_shared<Mesh>();
+    };
+
+    RoadLayer(const CourseBuilder& course, float width, bool rails)
+        : course_(course), width_(width), half_(width * 0.5f), withRails_(rails) {}
+
+    void lay(const std::vector<PathSample>& s) {
+        for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+            Stretch& st = stretchFor(i);
+            if (s[i].gap || s[i + 1].gap)
+                gapEdge(st, s[i], s[i + 1]);
+            else
+                surface(st, i, s[i], s[i + 1]);
+        }
+    }
+
+    std::vector<Stretch> stretches = std::vector<Stretch>(1);
+    std::vector<glm::vec3> colliderVertices;
+    std::vector<std::uint32_t> colliderIndices;
+
+private:
+    static constexpr float kRailHeight = 0.9f;
+
+    Stretch& stretchFor(std::size_t sample) {
+        const std::size_t k = sample / 30;
+        if (k >= stretches.size()) stretches.resize(k + 1);
+        return stretches[k];
+    }
+
+    void colliderQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+        const auto base = std::uint32_t(colliderVertices.size());
+        colliderVertices.insert(colliderVertices.end(), {a, b, c, d});
+        colliderIndices.insert(colliderIndices.end(),
+                               {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+
+    // The lip and the landing edge get a face so the gap reads as a gap.
+    void gapEdge(Stretch& st, const PathSample& a, const PathSample& b) {
+        if (a.gap && b.gap) return;
+        const PathSample& edge = a.gap ? b : a;
+        const glm::vec3 l = edge.centre - edge.right * half_, r = edge.centre + edge.right * half_;
+        const float down =
+            edge.centre.y - course_.groundHeight(edge.centre.x, edge.centre.z) + 0.5f;
+        const glm::vec3 out = a.gap ? -edge.forward : edge.forward;
+        st.sides->addQuad(l, r, r - glm::vec3(0, down, 0), l - glm::vec3(0, down, 0), out);
+    }
+
+    // Asphalt between two samples, and each side's skirt and rail.
+    void surface(Stretch& st, std::size_t i, const PathSample& a, const PathSample& b) {
+        const glm::vec3 al = a.centre - a.right * half_, ar = a.centre + a.right * half_;
+        const glm::vec3 bl = b.centre - b.right * half_, br = b.centre + b.right * half_;
+        const float v0 = a.s / width_, v1 = b.s / width_;
+        st.road->addTriangle(al, ar, br, {0, v0}, {1, v0}, {1, v1}, {0, 1, 0});
+        st.road->addTriangle(al, br, bl, {0, v0}, {1, v1}, {0, v1}, {0, 1, 0});
+        colliderQuad(al, ar, br, bl);
+        for (int side = -1; side <= 1; side += 2)
+            edge(st, i, a, side, side < 0 ? al : ar, side < 0 ? bl : br);
+    }
+
+    // Side skirts down to the ground, so raised sections stand on something; then the rail.
+    void edge(Stretch& st, std::size_t i, const PathSample& a, int side, glm::vec3 ta,
+              glm::vec3 tb) {
+        const float ga = std::min(ta.y - 0.6f, course_.groundHeight(ta.x, ta.z) - 0.3f);
+        const float gb = std::min(tb.y - 0.6f, course_.groundHeight(tb.x, tb.z) - 0.3f);
+        st.sides->addQuad(ta, tb, glm::vec3(tb.x, gb, tb.z), glm::vec3(ta.x, ga, ta.z),
+                          a.right * float(side), {glm::length(tb - ta) / 4, (ta.y - ga) / 4});
+        if (!withRails_) return;
+        const glm::vec3 off = a.right * (float(side) * 0.15f);
+        const glm::vec3 up(0, kRailHeight, 0);
+        const glm::vec3 ra = ta + off, rb = tb + off;
+        st.rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up, ra + up,
+                          -a.right * float(side));
+        st.rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up, ra + up,
+                          a.right * float(side));
+        if (i % 4 == 0)
+            meshgen::addBox(*st.rails, ra + glm::vec3(0, kRailHeight * 0.5f, 0),
+                            {0.15f, kRailHeight, 0.15f}, headingRotation(a.forward));
+        colliderQuad(ta + off, tb + off, rb + up, ra + up);
+    }
+
+    const CourseBuilder& course_;
+    const float width_, half_;
+    const bool withRails_;
+};
+
 // Props are batched per cell of the ground, so the renderer can leave out the cells that are
 // behind the camera: one draw per batch of the theme per cell.
 class PropScatter {
@@ -456,80 +547,11 @@ private:
 }  // namespace
 
 void CourseBuilder::buildRoad(const Json& d) {
-    const auto& s = path_.samples();
-    // The visible road comes in stretches of 60 m so stretches out of view are not drawn; the
-    // collider is one mesh for the whole road.
-    struct Stretch {
-        std::shared_ptr<Mesh> road = std::make_shared<Mesh>(), sides = std::make_shared<Mesh>(),
-                              rails = std::make_shared<Mesh>();
-    };
-    std::vector<Stretch> stretches(1);
-    std::shared_ptr<Mesh> road, sides, rails;
-    auto useStretch = [&](std::size_t i) {
-        const std::size_t k = i / 30;
-        if (k >= stretches.size()) stretches.resize(k + 1);
-        road = stretches[k].road;
-        sides = stretches[k].sides;
-        rails = stretches[k].rails;
-    };
-    useStretch(0);
-    std::vector<glm::vec3> colVerts;
-    std::vector<std::uint32_t> colIdx;
-    auto colQuad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 dd) {
-        const auto base = std::uint32_t(colVerts.size());
-        colVerts.insert(colVerts.end(), {a, b, c, dd});
-        colIdx.insert(colIdx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    };
     const bool withRails = d.value("rails", true);
-    const float half = width_ * 0.5f;
-    const float railH = 0.9f;
-    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-        useStretch(i);
-        const PathSample& a = s[i];
-        const PathSample& b = s[i + 1];
-        if (a.gap || b.gap) {
-            // The lip and the landing edge get a face so the gap reads as a gap.
-            const PathSample& edge = a.gap ? b : a;
-            if (!(a.gap && b.gap)) {
-                const glm::vec3 l = edge.centre - edge.right * half,
-                                r = edge.centre + edge.right * half;
-                const float down =
-                    edge.centre.y - groundHeight(edge.centre.x, edge.centre.z) + 0.5f;
-                const glm::vec3 out = a.gap ? -edge.forward : edge.forward;
-                sides->addQuad(l, r, r - glm::vec3(0, down, 0), l - glm::vec3(0, down, 0), out);
-            }
-            continue;
-        }
-        const glm::vec3 al = a.centre - a.right * half, ar = a.centre + a.right * half;
-        const glm::vec3 bl = b.centre - b.right * half, br = b.centre + b.right * half;
-        const float v0 = a.s / width_, v1 = b.s / width_;
-        road->addTriangle(al, ar, br, {0, v0}, {1, v0}, {1, v1}, {0, 1, 0});
-        road->addTriangle(al, br, bl, {0, v0}, {1, v1}, {0, v1}, {0, 1, 0});
-        colQuad(al, ar, br, bl);
-        // Side skirts down to the ground, so raised sections stand on something.
-        for (int side = -1; side <= 1; side += 2) {
-            const glm::vec3 ta = side < 0 ? al : ar, tb = side < 0 ? bl : br;
-            const float ga = std::min(ta.y - 0.6f, groundHeight(ta.x, ta.z) - 0.3f);
-            const float gb = std::min(tb.y - 0.6f, groundHeight(tb.x, tb.z) - 0.3f);
-            sides->addQuad(ta, tb, glm::vec3(tb.x, gb, tb.z), glm::vec3(ta.x, ga, ta.z),
-                           a.right * float(side), {glm::length(tb - ta) / 4, (ta.y - ga) / 4});
-            if (withRails) {
-                const glm::vec3 off = a.right * (float(side) * 0.15f);
-                const glm::vec3 up(0, railH, 0);
-                const glm::vec3 ra = ta + off, rb = tb + off;
-                rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up,
-                               ra + up, -a.right * float(side));
-                rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up,
-                               ra + up, a.right * float(side));
-                if (i % 4 == 0)
-                    meshgen::addBox(*rails, ra + glm::vec3(0, railH * 0.5f, 0),
-                                    {0.15f, railH, 0.15f}, headingRotation(a.forward));
-                colQuad(ta + off, tb + off, rb + up, ra + up);
-            }
-        }
-    }
+    RoadLayer layer(*this, width_, withRails);
+    layer.lay(path_.samples());
     GameObject* roadObj = engine().createObject("Road", root_);
-    for (auto& st : stretches) {
+    for (auto& st : layer.stretches) {
         if (!st.road->vertices.empty())
             meshObject("Asphalt", roadObj, "course_road", glm::vec4(1), st.road);
         if (!st.sides->vertices.empty())
@@ -540,7 +562,7 @@ void CourseBuilder::buildRoad(const Json& d) {
     roadObj->setTag("road");
     roadObj->setActive(false);
     auto* col = roadObj->addComponent<MeshCollider>();
-    col->setMesh(std::move(colVerts), std::move(colIdx));
+    col->setMesh(std::move(layer.colliderVertices), std::move(layer.colliderIndices));
     col->friction = 1.0f;
     roadObj->setActive(true);
 }
@@ -686,6 +708,62 @@ void CourseBuilder::buildWaypoints(const Json& d) {
             }
 }
 
+namespace {
+
+// "size" gives a placed object a box collider, a trigger unless "trigger" says otherwise.
+void addPlacedCollider(GameObject& o, const Json& p) {
+    if (!p.contains("size")) return;
+    auto* box = o.addComponent<BoxCollider>();
+    box->size = glm::vec3(p["size"][0], p["size"][1], p["size"][2]);
+    if (p.contains("center"))
+        box->center = glm::vec3(p["center"][0], p["center"][1], p["center"][2]);
+    box->isTrigger = p.value("trigger", true);
+}
+
+// "visual" gives it a mesh of a built-in shape with a material and colour.
+void addPlacedVisual(GameObject& o, const Json& p, FieldContext& ctx) {
+    if (!p.contains("visual")) return;
+    const Json& v = p["visual"];
+    auto* f = o.addComponent<MeshFilter>();
+    f->shape = v.value("shape", std::string("box"));
+    if (v.contains("size")) f->size = glm::vec3(v["size"][0], v["size"][1], v["size"][2]);
+    auto* r = o.addComponent<MeshRenderer>();
+    std::string err;
+    r->sharedMaterial =
+        Assets::load<Material>(v.value("material", std::string("course_prop")), err);
+    if (v.contains("color")) FieldCodec<glm::vec4>::decode(v["color"], r->color, ctx);
+}
+
+// "components" as a scene file writes them; a bad one is left out with a log line.
+bool addPlacedComponents(GameObject& o, const Json& p, const std::string& name, FieldContext& ctx,
+                         const std::string& src) {
+    bool ok = true;
+    const Json components = p.value("components", Json::array());
+    for (const Json& c : components) {
+        const std::string type = c.at("type");
+        const TypeInfo* t = Registry::get().find(type);
+        if (!t || !t->create) {
+            log::errorf("course '{}': object '{}': unknown component type '{}'", src, name, type);
+            ok = false;
+            continue;
+        }
+        Component* comp = t->create(o);
+        const Json fields = c.value("fields", Json::object());
+        for (auto& [fname, value] : fields.items()) {
+            const FieldInfo* fi = t->field(fname);
+            ctx.error.clear();
+            if (!fi || !fi->set(*comp, value, ctx)) {
+                log::errorf("course '{}': object '{}': field '{}' of {}: {}", src, name, fname,
+                            type, fi ? ctx.error : std::string("unknown field"));
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
     if (!d.contains("place")) return true;
     ByNameContext ctx(engine());
@@ -693,84 +771,51 @@ bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
     for (const Json& p : d["place"]) {
         const std::string name = p.value("name", std::string("Placed"));
         try {
-            const PathSample at = path_.at(p.at("s").get<float>());
-            const glm::vec3 euler =
-                p.contains("rotation")
-                    ? glm::vec3(p["rotation"][0], p["rotation"][1], p["rotation"][2])
-                    : glm::vec3(0);
-            const glm::vec3 position = at.centre + at.right * p.value("lateral", 0.0f) +
-                                       glm::vec3(0, p.value("up", 0.0f), 0);
-            const glm::quat rotation = headingRotation(at.forward) * quatFromEuler(euler);
-            // "object" moves one of the scene's own objects (cameras the HUD refers to) to its
-            // place on this course instead of making a new one.
-            if (p.contains("object")) {
-                GameObject* existing = engine().find(p["object"].get<std::string>(), true);
-                if (!existing) {
-                    log::errorf("course '{}': no scene object '{}' to place", src,
-                                p["object"].get<std::string>());
-                    ok = false;
-                    continue;
-                }
-                existing->transform().setPosition(position);
-                existing->transform().setRotation(rotation);
-                continue;
-            }
-            GameObject* parent = root_;
-            if (p.contains("parent"))
-                if (GameObject* named = engine().find(p["parent"].get<std::string>(), true))
-                    parent = named;
-            GameObject* o = engine().createObject(name, parent);
-            o->setActive(false);
-            if (p.contains("tag")) o->setTag(p["tag"].get<std::string>());
-            o->transform().setPosition(position);
-            o->transform().setRotation(rotation);
-            if (p.contains("size")) {
-                auto* box = o->addComponent<BoxCollider>();
-                box->size = glm::vec3(p["size"][0], p["size"][1], p["size"][2]);
-                if (p.contains("center"))
-                    box->center = glm::vec3(p["center"][0], p["center"][1], p["center"][2]);
-                box->isTrigger = p.value("trigger", true);
-            }
-            if (p.contains("visual")) {
-                const Json& v = p["visual"];
-                auto* f = o->addComponent<MeshFilter>();
-                f->shape = v.value("shape", std::string("box"));
-                if (v.contains("size"))
-                    f->size = glm::vec3(v["size"][0], v["size"][1], v["size"][2]);
-                auto* r = o->addComponent<MeshRenderer>();
-                std::string err;
-                r->sharedMaterial =
-                    Assets::load<Material>(v.value("material", std::string("course_prop")), err);
-                if (v.contains("color")) FieldCodec<glm::vec4>::decode(v["color"], r->color, ctx);
-            }
-            const Json components = p.value("components", Json::array());
-            for (const Json& c : components) {
-                const std::string type = c.at("type");
-                const TypeInfo* t = Registry::get().find(type);
-                if (!t || !t->create) {
-                    log::errorf("course '{}': object '{}': unknown component type '{}'", src, name,
-                                type);
-                    ok = false;
-                    continue;
-                }
-                Component* comp = t->create(*o);
-                const Json fields = c.value("fields", Json::object());
-                for (auto& [fname, value] : fields.items()) {
-                    const FieldInfo* fi = t->field(fname);
-                    ctx.error.clear();
-                    if (!fi || !fi->set(*comp, value, ctx)) {
-                        log::errorf("course '{}': object '{}': field '{}' of {}: {}", src, name,
-                                    fname, type, fi ? ctx.error : std::string("unknown field"));
-                        ok = false;
-                    }
-                }
-            }
-            o->setActive(p.value("active", true));
+            if (!placeObject(p, name, ctx, src)) ok = false;
         } catch (const std::exception& e) {
             log::errorf("course '{}': object '{}': {}", src, name, e.what());
             ok = false;
         }
     }
+    return ok;
+}
+
+// One entry of "place", at its distance along the road, "lateral" metres right of the centre
+// line and "up" above it, turned by "rotation" from the road's heading.
+bool CourseBuilder::placeObject(const Json& p, const std::string& name, FieldContext& ctx,
+                                const std::string& src) {
+    const PathSample at = path_.at(p.at("s").get<float>());
+    const glm::vec3 euler = p.contains("rotation")
+                                ? glm::vec3(p["rotation"][0], p["rotation"][1], p["rotation"][2])
+                                : glm::vec3(0);
+    const glm::vec3 position =
+        at.centre + at.right * p.value("lateral", 0.0f) + glm::vec3(0, p.value("up", 0.0f), 0);
+    const glm::quat rotation = headingRotation(at.forward) * quatFromEuler(euler);
+    // "object" moves one of the scene's own objects (cameras the HUD refers to) to its place on
+    // this course instead of making a new one.
+    if (p.contains("object")) {
+        GameObject* existing = engine().find(p["object"].get<std::string>(), true);
+        if (!existing) {
+            log::errorf("course '{}': no scene object '{}' to place", src,
+                        p["object"].get<std::string>());
+            return false;
+        }
+        existing->transform().setPosition(position);
+        existing->transform().setRotation(rotation);
+        return true;
+    }
+    GameObject* parent = root_;
+    if (p.contains("parent"))
+        if (GameObject* named = engine().find(p["parent"].get<std::string>(), true)) parent = named;
+    GameObject* o = engine().createObject(name, parent);
+    o->setActive(false);
+    if (p.contains("tag")) o->setTag(p["tag"].get<std::string>());
+    o->transform().setPosition(position);
+    o->transform().setRotation(rotation);
+    addPlacedCollider(*o, p);
+    addPlacedVisual(*o, p, ctx);
+    const bool ok = addPlacedComponents(*o, p, name, ctx, src);
+    o->setActive(p.value("active", true));
     return ok;
 }
 

@@ -19,6 +19,7 @@ namespace qv {
 
 template <class T>
 class ClassInfo;
+class FieldContext;
 class GameObject;
 struct CourseTheme;
 
@@ -60,6 +61,8 @@ private:
     void placeCars();
     void buildWaypoints(const nlohmann::json& d);
     bool placeObjects(const nlohmann::json& d, const std::string& src);
+    bool placeObject(const nlohmann::json& p, const std::string& name, FieldContext& ctx,
+                     const std::string& src);
     std::string themeFor(const nlohmann::json& d) const;
     GameObject* meshObject(const std::string& name, GameObject* parent, const std::string& material,
                            const glm::vec4& color, std::shared_ptr<class Mesh> mesh);
