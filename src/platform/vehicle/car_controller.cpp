@@ -217,7 +217,8 @@ Rigidbody* CarController::attachVehicle() {
 }
 
 void CarController::readPlayerInput() {
-    const bool player = (playerControlled || gameObject().compareTag("Player"));
+    const bool player = playerControlled || (!VehicleSettings::playerTag.empty() &&
+                                             gameObject().compareTag(VehicleSettings::playerTag));
     if (!player) return;
     const AIDriver* ai = gameObject().getComponent<AIDriver>();
     if (ai && ai->isActiveAndEnabled()) return;
