@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "e2e/binary_run.h"
+#include "platform/storage/sqlite_store.h"
 
 namespace {
 
@@ -191,6 +192,54 @@ TEST_F(BinaryTest, ASecondCopyOnTheSameDataFolderDoesNotStart) {
     waitpid(first, &status, 0);
     const Outcome after = run(fixtures + "--headless --scene e2e --frames 1");
     EXPECT_EQ(after.status, 0) << after.err;
+}
+
+// Another program holds save.db locked for 3 s while the game starts: the game waits for it,
+// says so, starts from the saved values, and the file is neither moved nor changed.
+TEST_F(BinaryTest, ASaveLockedByAnotherProgramAtStartIsWaitedFor) {
+    const fs::path data = dir / "data";
+    const std::string db = (data / "save.db").string();
+    {
+        qv::SqliteStore store(db);
+        ASSERT_TRUE(store.ok());
+        store.setInt("SCORE", 13000);
+        store.commit();
+    }
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        close(ready[0]);
+        const int fd = open(db.c_str(), O_RDWR);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (fd < 0 || fcntl(fd, F_SETLK, &whole) != 0) _exit(2);
+        if (write(ready[1], "1", 1) != 1) _exit(3);
+        sleep(3);
+        _exit(0);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    const auto started = std::chrono::steady_clock::now();
+    const std::string dump = (dir / "d.json").string();
+    const Outcome r = run(fixtures + "--headless --scene e2e --frames 5 --dump '" + dump + "'");
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    int status = 0;
+    waitpid(holder, &status, 0);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GE(took, 2.0) << "it waited for the lock";
+    EXPECT_EQ(readJson(dump)["store"]["SCORE"], 13000);
+    EXPECT_NE(readText(data / "quorvane.log").find("is locked by another program; waiting"),
+              std::string::npos);
+    for (const auto& e : fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
+    qv::SqliteStore after(db);
+    EXPECT_EQ(after.getInt("SCORE"), 13000);
 }
 
 }  // namespace
