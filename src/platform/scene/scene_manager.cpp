@@ -142,7 +142,6 @@ void SceneManager::applyPending() {
         if (!spec) {
             log::error(err);  // the current scene stays
             ++failedLoads_;
-            lastLoadError_ = err;
         } else {
             switchTo(*spec);
         }

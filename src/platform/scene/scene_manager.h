@@ -76,10 +76,9 @@ public:
     int activeSceneIndex() const { return activeIndex_; }
     // Loads that replaced a scene so far.
     int loadCount() const { return loadCount_; }
-    // load()s whose scene file could not be read or built (the current scene stayed), and why the
-    // last one failed: a screen waiting for its load can tell the player instead of waiting.
+    // load()s whose scene file could not be read (the current scene stayed; the log says why): a
+    // screen waiting for its load can tell the player instead of waiting for ever.
     int failedLoadCount() const { return failedLoads_; }
-    const std::string& lastLoadError() const { return lastLoadError_; }
 
     // Phase 2 of the frame.
     void applyPending();
@@ -99,7 +98,6 @@ private:
     int nextSceneId_ = 1;
     int loadCount_ = 0;
     int failedLoads_ = 0;
-    std::string lastLoadError_;
     double simulatedLoad_ = 0;
 };
 
