@@ -33,11 +33,12 @@ namespace qv {
 namespace {
 
 struct LogSetup {
-    std::shared_ptr<LogSink> err = std::make_shared<StderrSink>();
+    std::shared_ptr<LogSink> err;
     std::shared_ptr<FileSink> file;
     // The demo tells its own story on stdout; its log goes to the file only.
-    LogSetup(const std::string& dataDir, bool toStderr) {
-        if (!toStderr) err.reset();
+    LogSetup(const std::string& dataDir, bool toStderr, bool verbose) {
+        if (toStderr)
+            err = std::make_shared<StderrSink>(verbose ? LogLevel::Debug : LogLevel::Warning);
         if (err) log::addSink(err);
         file = std::make_shared<FileSink>(dataDir + "/quorvane.log");
         if (file->ok()) log::addSink(file);
@@ -106,7 +107,7 @@ int runGame(const Options& given, const char* argv0) {
         return 0;
     }
     const std::string dataDir = resolveDataDir(opt.dataDir);
-    LogSetup logs(dataDir, !opt.demo);
+    LogSetup logs(dataDir, !opt.demo, opt.verbose);
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
     registerAllTypes();
 

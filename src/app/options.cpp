@@ -25,6 +25,7 @@ std::string usage() {
            "  --video-ad-result R  finished | skipped | failed, for scripted runs\n"
            "  --load-delay S       make every background scene load take S seconds longer\n"
            "  --bench-render SCENE render benchmark of a scene (with --frames, --offscreen)\n"
+           "  --verbose            print the whole log on stderr, not only warnings and errors\n"
            "  --help               this text\n"
            "  --version            the game's version\n";
 }
@@ -67,6 +68,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.offline = true;
         else if (a == "--online")
             o.online = true;
+        else if (a == "--verbose")
+            o.verbose = true;
         else if (a == "--demo")
             o.demo = o.headless = true;
         else if (a == "--scene") {

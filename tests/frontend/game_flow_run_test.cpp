@@ -35,7 +35,8 @@ protected:
         for (const Json& s : steps) out << s.dump() << "\n";
     }
     int run(const std::vector<std::string>& args) {
-        std::string cmd = std::string("'") + QV_BINARY + "' --headless --data-dir '" +
+        // --verbose: the checks read the log's information lines from the output.
+        std::string cmd = std::string("'") + QV_BINARY + "' --headless --verbose --data-dir '" +
                           dir_.string() + "' --assets '" + QV_SOURCE_ASSETS + "' --script '" +
                           (dir_ / "script.jsonl").string() + "'";
         for (const auto& a : args) cmd += " '" + a + "'";

@@ -24,9 +24,10 @@ GameRun runGame(const std::string& name, const std::string& args, const std::str
     const fs::path dir = fs::path(QV_BUILD_DIR) / "test_runs" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::string cmd = std::string(QV_BINARY) + " --headless --assets " + QV_TEST_FIXTURES +
-                      "/drive --scene drive --data-dir " + dir.string() + " --dump " +
-                      (dir / "dump.json").string() + " " + args;
+    // --verbose: the checks read the information lines of the log from stderr.
+    std::string cmd = std::string(QV_BINARY) + " --headless --verbose --assets " +
+                      QV_TEST_FIXTURES + "/drive --scene drive --data-dir " + dir.string() +
+                      " --dump " + (dir / "dump.json").string() + " " + args;
     if (!script.empty()) {
         std::ofstream(dir / "script.jsonl") << script;
         cmd += " --script " + (dir / "script.jsonl").string();
