@@ -54,7 +54,8 @@ private:
     std::unique_ptr<SdlInput> input_;
 };
 
-// True when SDL can open a video display (X11/Wayland) here.
-bool displayAvailable();
+// True when SDL can open a video display (X11/Wayland) here; otherwise false with the reason in
+// `why` (empty when no display is named at all).
+bool displayAvailable(std::string& why);
 
 }  // namespace qv
