@@ -53,11 +53,11 @@ bool displayAvailable(std::string& why) {
     }
     const bool real = showsWindows(SDL_GetCurrentVideoDriver());
     const bool ok = real && SDL_GetNumVideoDisplays() > 0;
-    if (!ok)
-        why = real ? fmt::format("{}: SDL sees no screen", namedDisplays())
-                   : fmt::format("{}: no display server answers", namedDisplays());
+    if (ok) return true;  // stays connected for the window: see the header
+    why = real ? fmt::format("{}: SDL sees no screen", namedDisplays())
+               : fmt::format("{}: no display server answers", namedDisplays());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return ok;
+    return false;
 }
 
 SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
