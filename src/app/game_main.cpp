@@ -5,10 +5,8 @@
 #include "app/demo.h"
 #include "app/runner.h"
 #include "app/ui_install.h"
-#include "game_data/loadingscript.h"
+#include "game_data/level_loader.h"
 #include "game_data/saved_data.h"
-#include "platform/app/display.h"
-#include "platform/app/window_settings.h"
 #include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -24,8 +22,10 @@
 #include "platform/services/url_opener.h"
 #include "platform/services/user_settings.h"
 #include "platform/services/video_ad_client.h"
-#include "platform/storage/kv_store.h"
+#include "platform/storage/sqlite_store.h"
 #include "platform/vehicle/autodrive.h"
+#include "platform/window/display.h"
+#include "platform/window/window_settings.h"
 #include "register_all.h"
 
 namespace qv {
@@ -111,7 +111,7 @@ int runGame(const Options& given, const char* argv0) {
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
     registerAllTypes();
 
-    // A window, an offscreen framebuffer, or headless (see platform/app/display.h).
+    // A window, an offscreen framebuffer, or headless (see platform/window/display.h).
     applyDisplaySettings(opt, dataDir);
     auto display = Display::open({opt.headless, opt.offscreen, dataDir, {1280, 720}});
 
@@ -134,7 +134,7 @@ int runGame(const Options& given, const char* argv0) {
     // A level scene started directly plays this level number (the loader's slot). On a fresh
     // store the first car stands in for the garage, which writes 1 before any level is reached.
     if (opt.level) {
-        loadingscript::scene = *opt.level;
+        LevelLoader::scene = *opt.level;
         if (!engine.store().hasKey(keys::kCar)) engine.store().setInt(keys::kCar, kFirstCar);
     }
 

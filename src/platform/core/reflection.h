@@ -281,11 +281,10 @@ concept Describable = requires(ClassInfo<T>& c) {
     T::describe(c);
 };
 
-// Registers T under `name`; T::describe(ClassInfo<T>&) is called when T has one. Registering the
-// same name again keeps the first registration.
+// Registers T under `name` in `r`; T::describe(ClassInfo<T>&) is called when T has one.
+// Registering the same name again keeps the first registration.
 template <class T>
-void registerType(const std::string& name) {
-    Registry& r = Registry::get();
+void registerType(Registry& r, const std::string& name) {
     if (r.find(name)) return;
     TypeInfo& info = r.add(name, typeid(T));
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
@@ -293,6 +292,12 @@ void registerType(const std::string& name) {
     info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
     ClassInfo<T> ci(info);
     if constexpr (Describable<T>) T::describe(ci);
+}
+
+// The same, in the process's registry.
+template <class T>
+void registerType(const std::string& name) {
+    registerType<T>(Registry::get(), name);
 }
 
 }  // namespace qv
