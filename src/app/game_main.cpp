@@ -63,6 +63,7 @@ void applyDisplaySettings(const Options& opt, const std::string& dataDir) {
     std::error_code ec;
     if (opt.headless || !std::filesystem::exists(path, ec)) return;
     UserSettingsStore chosen(path);
+    if (chosen.keptInMemoryOnly()) return;  // choices we cannot read: the window keeps its own
     const UserSettings& u = chosen.settings();
     WindowSettings w = loadWindowSettings(dataDir);
     w.fullscreen = u.fullscreen;
