@@ -12,6 +12,7 @@
 #include "level/course/car_body.h"
 #include "level/course/course_mesh.h"
 #include "level/course/course_theme.h"
+#include "level/course/stunt_dressing.h"
 #include "level/zones/respawn_zone.h"
 #include "platform/core/engine.h"
 #include "platform/core/json_schema.h"
@@ -25,6 +26,7 @@
 #include "platform/services/user_settings.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/checkpoint.h"
+#include "platform/vehicle/waypoint_speed.h"
 
 namespace qv {
 
@@ -99,13 +101,29 @@ JsonSchema makeCourseSchema() {
     constexpr auto Required = JsonKey::Required;
     constexpr auto Optional = JsonKey::Optional;
     const JsonSchema kicker = {{"s", T::Number, Required},
+                               {"size", T::String},
                                {"length", T::Number},
                                {"height", T::Number},
-                               {"gap", T::Number}};
+                               {"gap", T::Number},
+                               {"landing", T::Number},
+                               {"landingLength", T::Number},
+                               {"water", T::Boolean},
+                               {"speed", T::Number}};
     const JsonSchema raise = {{"from", T::Number, Required},
                               {"to", T::Number, Required},
                               {"height", T::Number},
-                              {"slope", T::Number}};
+                              {"slope", T::Number},
+                              {"pillars", T::Boolean}};
+    const JsonSchema bank = {{"from", T::Number, Required},
+                             {"to", T::Number, Required},
+                             {"angle", T::Number, Required},
+                             {"ease", T::Number},
+                             {"speed", T::Number}};
+    const JsonSchema obstacle = {{"s", T::Number, Required},
+                                 {"kind", T::String, Required},
+                                 {"count", T::Integer},
+                                 {"lateral", T::Number},
+                                 {"spread", T::Number}};
     const JsonSchema terrain = {{"size", T::Number},
                                 {"resolution", T::Integer},
                                 {"amplitude", T::Number},
@@ -127,6 +145,7 @@ JsonSchema makeCourseSchema() {
                                {"center", T::Vec3},
                                {"trigger", T::Boolean},
                                {"active", T::Boolean},
+                               {"gate", T::String},
                                {"visual", T::Object, Optional, visual},
                                {"components", T::ObjectList, Optional, component}};
     return {
@@ -141,6 +160,8 @@ JsonSchema makeCourseSchema() {
         {"points", T::Vec3List, Required},
         {"kickers", T::ObjectList, Optional, kicker},
         {"raises", T::ObjectList, Optional, raise},
+        {"banks", T::ObjectList, Optional, bank},
+        {"obstacles", T::ObjectList, Optional, obstacle},
         {"terrain", T::Object, Optional, terrain},
         {"props", T::Object, Optional, {{"count", T::Integer}}},
         {"opponents", T::Object, Optional, pace},
@@ -152,6 +173,110 @@ JsonSchema makeCourseSchema() {
 const JsonSchema& courseSchema() {
     static const JsonSchema s = makeCourseSchema();
     return s;
+}
+
+// Values the key table lets through but the builder cannot use: a spacing of zero would lay
+// samples forever, a negative size turns meshes inside out. Each rule names a key by its path.
+struct RangeRule {
+    const char* list;  // list the key is in ("" for the top level)
+    const char* key;
+    float min;
+    bool inclusive;  // min itself allowed
+    float max;
+};
+
+constexpr RangeRule kRanges[] = {
+    {"", "width", 2.0f, true, 60.0f},
+    {"", "spacing", 0.25f, true, 20.0f},
+    {"", "waypointSpacing", 1.0f, true, 200.0f},
+    {"kickers", "length", 0.0f, false, 200.0f},
+    {"kickers", "height", 0.0f, true, 40.0f},
+    {"kickers", "gap", 0.0f, true, 150.0f},
+    {"kickers", "landing", 0.0f, true, 40.0f},
+    {"kickers", "landingLength", 0.0f, false, 300.0f},
+    {"kickers", "speed", 0.0f, true, 80.0f},
+    {"raises", "height", 0.0f, true, 80.0f},
+    {"raises", "slope", 0.0f, false, 400.0f},
+    {"banks", "angle", -80.0f, true, 80.0f},
+    {"banks", "ease", 0.0f, false, 400.0f},
+    {"banks", "speed", 0.0f, true, 80.0f},
+    {"obstacles", "count", 0.0f, true, 60.0f},
+    {"obstacles", "spread", 0.0f, true, 40.0f},
+    {"terrain", "size", 10.0f, true, 20000.0f},
+    {"terrain", "scale", 0.0f, false, 1e6f},
+    {"props", "count", 0.0f, true, 100000.0f},
+    {"checkpoints", "every", 0.0f, false, 1e6f},
+};
+
+bool outOfRange(const Json& v, const RangeRule& r) {
+    const float x = v.get<float>();
+    return !(r.inclusive ? x >= r.min : x > r.min) || x > r.max;
+}
+
+std::string rangeText(const RangeRule& r) {
+    return fmt::format("must be {} {} and at most {}", r.inclusive ? "at least" : "more than",
+                       r.min, r.max);
+}
+
+// After the key check: every value within what the builder can use, sizes not negative, each
+// stretch ending after it starts. `error` names the key by its path, as the key check does.
+bool checkCourseRanges(const Json& d, std::string& error) {
+    for (const RangeRule& r : kRanges) {
+        if (!*r.list) {
+            if (d.contains(r.key) && outOfRange(d[r.key], r)) {
+                error = fmt::format("'{}': {}", r.key, rangeText(r));
+                return false;
+            }
+            continue;
+        }
+        if (!d.contains(r.list)) continue;
+        const Json& l = d[r.list];
+        if (l.is_object()) {
+            if (l.contains(r.key) && outOfRange(l[r.key], r)) {
+                error = fmt::format("'{}.{}': {}", r.list, r.key, rangeText(r));
+                return false;
+            }
+            continue;
+        }
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (l[i].contains(r.key) && outOfRange(l[i][r.key], r)) {
+                error = fmt::format("'{}[{}].{}': {}", r.list, i, r.key, rangeText(r));
+                return false;
+            }
+    }
+    for (const char* list : {"raises", "banks"})
+        if (d.contains(list))
+            for (std::size_t i = 0; i < d[list].size(); ++i)
+                if (d[list][i]["to"].get<float>() <= d[list][i]["from"].get<float>()) {
+                    error = fmt::format("'{}[{}].to': must be past 'from'", list, i);
+                    return false;
+                }
+    if (d.contains("place"))
+        for (std::size_t i = 0; i < d["place"].size(); ++i) {
+            const Json& p = d["place"][i];
+            for (const char* key : {"size", "visual"}) {
+                const Json* v = p.contains(key) ? &p[key] : nullptr;
+                if (v && v->is_object()) v = v->contains("size") ? &(*v)["size"] : nullptr;
+                if (!v) continue;
+                for (int k = 0; k < 3; ++k)
+                    if ((*v)[k].get<float>() < 0) {
+                        error = fmt::format("'place[{}].{}': sizes must not be negative", i,
+                                            std::string(key) == "visual" ? "visual.size" : key);
+                        return false;
+                    }
+            }
+        }
+    // The road's own length bounds what the builder lays (samples, waypoints, terrain).
+    const Json& pts = d["points"];
+    float length = 0;
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        length += std::hypot(pts[i][0].get<float>() - pts[i - 1][0].get<float>(),
+                             pts[i][1].get<float>() - pts[i - 1][1].get<float>());
+    if (!(length <= 20000.0f)) {
+        error = fmt::format("'points': the road is {:.0f} m long, at most 20000 m", length);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -196,16 +321,44 @@ bool CourseBuilder::readPath(const Json& d, const std::string& src) {
         }
         std::vector<CourseKicker> kickers;
         const Json kickerList = d.value("kickers", Json::array());
-        for (auto& k : kickerList)
-            kickers.push_back({k.at("s").get<float>(), k.value("length", 14.0f),
-                               k.value("height", 3.0f), k.value("gap", 0.0f)});
+        for (auto& k : kickerList) {
+            // Named sizes: kickers of 8, 11 and 14 degrees at the lip, and the big air ramp.
+            const std::string size = k.value("size", std::string());
+            CourseKicker preset;
+            if (size == "small") preset = {0, 14, 1.0f};
+            else if (size == "medium") preset = {0, 16, 1.6f};
+            else if (size == "large") preset = {0, 18, 2.3f};
+            else if (size == "air") preset = {0, 24, 6.0f, 26, 6.0f, 45};
+            else if (!size.empty()) {
+                log::errorf("course '{}': 'kickers[{}].size': '{}' is not small, medium, "
+                            "large or air", src, kickers.size(), size);
+                return false;
+            }
+            else preset = {0, 14, 3.0f};
+            CourseKicker c;
+            c.s = k.at("s").get<float>();
+            c.length = k.value("length", preset.length);
+            c.height = k.value("height", preset.height);
+            c.gap = k.value("gap", preset.gap);
+            c.landing = k.value("landing", preset.landing);
+            c.landingLength = k.value("landingLength", preset.landingLength);
+            c.speed = k.value("speed", 0.0f);
+            kickers.push_back(c);
+        }
         std::vector<CourseRaise> raises;
         const Json raiseList = d.value("raises", Json::array());
         for (auto& r : raiseList)
             raises.push_back({r.at("from").get<float>(), r.at("to").get<float>(),
-                              r.value("height", 6.0f), r.value("slope", 40.0f)});
+                              r.value("height", 6.0f), r.value("slope", 40.0f),
+                              r.value("pillars", false)});
+        std::vector<CourseBank> banks;
+        const Json bankList = d.value("banks", Json::array());
+        for (auto& b : bankList)
+            banks.push_back({b.at("from").get<float>(), b.at("to").get<float>(),
+                             b.at("angle").get<float>(), b.value("ease", 20.0f),
+                             b.value("speed", 0.0f)});
         width_ = d.value("width", 12.0f);
-        path_.build(pts, d.value("spacing", 2.0f), width_, kickers, raises);
+        path_.build(pts, d.value("spacing", 2.0f), width_, kickers, raises, banks);
     } catch (const std::exception& e) {
         log::errorf("course '{}': bad road description: {}", src, e.what());
         return false;
@@ -215,7 +368,8 @@ bool CourseBuilder::readPath(const Json& d, const std::string& src) {
 
 bool CourseBuilder::build(const Json& d, const std::string& src) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (std::string error; !checkJson(d, courseSchema(), "", error)) {
+    if (std::string error;
+        !checkJson(d, courseSchema(), "", error) || !checkCourseRanges(d, error)) {
         log::errorf("course '{}': {}", src, error);
         return false;
     }
@@ -246,24 +400,51 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
         cam->transform().lookAt(at.centre + at.forward * 20.0f);
     }
     const bool placed = placeObjects(d, src);
+    const bool dressed = dressStunts(d, src);
     built_ = true;
     buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return placed && theme_;
+    return placed && dressed && theme_;
+}
+
+bool CourseBuilder::dressStunts(const Json& d, const std::string& src) {
+    StuntDressing dressing(*this, root_, width_);
+    const Json t = d.value("terrain", Json::object());
+    dressing.markRamps(d.value("kickers", Json::array()), t.value("gapDepth", 7.0f));
+    for (const auto& r : path_.raises())
+        features_.push_back({r.pillars ? "elevated road" : "raised road", r.from - r.slope,
+                             r.to + r.slope});
+    for (const auto& b : path_.banks()) features_.push_back({"banked curve", b.from, b.to});
+    bool ok = true;
+    for (const auto& [kind, s] : gates_)
+        if (!dressing.addGate(kind, s)) {
+            log::errorf("course '{}': gate at s={}: '{}' is not boost or slow", src, s, kind);
+            ok = false;
+        }
+    gates_.clear();
+    if (!dressing.placeObstacles(d.value("obstacles", Json::array()), src)) ok = false;
+    dressing.finish();
+    features_.insert(features_.end(), dressing.features.begin(), dressing.features.end());
+    std::sort(features_.begin(), features_.end(),
+              [](const CourseFeature& a, const CourseFeature& b) { return a.from < b.from; });
+    return ok;
 }
 
 // Props follow the level's theme: a level replayed on this course under another texture set
 // gets that set's trees, rocks or buildings.
 std::string CourseBuilder::themeFor(const Json& d) const {
     if (!theme.empty()) return theme;
+    const std::string own = d.value("theme", std::string("grass"));
     if (const LevelEntry* e = levelEntry(LevelLoader::scene)) {
         const std::string_view set = e->textureSet;
-        return set.starts_with("Grass")      ? "grass"
-               : set.starts_with("City")     ? "city"
-               : set.starts_with("mountain") ? "mountain"
-               : set.starts_with("Dessert")  ? "desert"
-                                             : "snow";
+        const std::string family = set.starts_with("Grass")      ? "grass"
+                                   : set.starts_with("City")     ? "city"
+                                   : set.starts_with("mountain") ? "mountain"
+                                   : set.starts_with("Dessert")  ? "desert"
+                                                                 : "snow";
+        // A course with its own variant of the level's theme ("city_harbour") keeps it.
+        return own.starts_with(family + "_") ? own : family;
     }
-    return d.value("theme", std::string("grass"));
+    return own;
 }
 
 float CourseBuilder::groundHeight(float x, float z) const {
@@ -352,7 +533,9 @@ void CourseBuilder::buildTerrain(const Json& d) {
             const float dist = std::sqrt(bestD);
             const PathSample& s = samples[best];
             const float base = s.centre.y - path_.featureHeight(s.s) - 0.25f;
-            const float target = nearGap(s.s) ? base - gapDepth : base;
+            // Under a bank the low edge dips below the centre line: the ground drops with it.
+            const float dip = width_ * 0.5f * std::abs(std::sin(path_.bankAt(s.s)));
+            const float target = (nearGap(s.s) ? base - gapDepth : base) - dip;
             const float w = smoothstep01((dist - corridor) / 30.0f);
             h = glm::mix(target, std::max(h + base * 0.5f, target), w);
             // The road's own base is the floor near it: hills never cover the road.
@@ -424,14 +607,39 @@ private:
 
     // Asphalt between two samples, and each side's skirt and rail.
     void surface(Stretch& st, std::size_t i, const PathSample& a, const PathSample& b) {
-        const glm::vec3 al = a.centre - a.right * half_, ar = a.centre + a.right * half_;
-        const glm::vec3 bl = b.centre - b.right * half_, br = b.centre + b.right * half_;
+        const glm::vec3 al = a.centre - a.across * half_, ar = a.centre + a.across * half_;
+        const glm::vec3 bl = b.centre - b.across * half_, br = b.centre + b.across * half_;
         const float v0 = a.s / width_, v1 = b.s / width_;
-        st.road->addTriangle(al, ar, br, {0, v0}, {1, v0}, {1, v1}, {0, 1, 0});
-        st.road->addTriangle(al, br, bl, {0, v0}, {1, v1}, {0, v1}, {0, 1, 0});
+        const glm::vec3 up = glm::normalize(glm::cross(a.forward, a.across));
+        st.road->addTriangle(al, ar, br, {0, v0}, {1, v0}, {1, v1}, up);
+        st.road->addTriangle(al, br, bl, {0, v0}, {1, v1}, {0, v1}, up);
         colliderQuad(al, ar, br, bl);
+        const bool onPillars = course_.path().pillarsAt(a.s) != nullptr;
+        if (onPillars) {
+            pillars(st, i, a, al, ar);
+            return;
+        }
         for (int side = -1; side <= 1; side += 2)
             edge(st, i, a, side, side < 0 ? al : ar, side < 0 ? bl : br);
+    }
+
+    // Elevated road: a thin deck with open sides, a pillar under it every 16 m.
+    void pillars(Stretch& st, std::size_t i, const PathSample& a, glm::vec3 al, glm::vec3 ar) {
+        const glm::vec3 drop(0, 0.8f, 0);
+        const PathSample& b = course_.path().samples()[i + 1];
+        const glm::vec3 bl = b.centre - b.across * half_, br = b.centre + b.across * half_;
+        st.sides->addQuad(al, bl, bl - drop, al - drop, -a.right);
+        st.sides->addQuad(br, ar, ar - drop, br - drop, a.right);
+        st.sides->addQuad(al - drop, bl - drop, br - drop, ar - drop, {0, -1, 0});
+        if (i % 8 != 0) return;
+        const float ground = course_.groundHeight(a.centre.x, a.centre.z) - 0.5f;
+        const float top = a.centre.y - 0.8f;
+        if (top - ground < 1.0f) return;
+        for (int side = -1; side <= 1; side += 2) {
+            const glm::vec3 foot = a.centre + a.right * (float(side) * half_ * 0.55f);
+            meshgen::addBox(*st.sides, glm::vec3(foot.x, (top + ground) * 0.5f, foot.z),
+                            {1.4f, top - ground, 1.4f}, headingRotation(a.forward));
+        }
     }
 
     // Side skirts down to the ground, so raised sections stand on something; then the rail.
@@ -701,6 +909,16 @@ void CourseBuilder::placeCars() {
         put(opponents[i].get(), slots[i][0], slots[i][1]);
 }
 
+// The speed the piece of road at s asks of a driver: the run-up and the ramp of a jump that
+// names one, a bank built for one; 0 elsewhere.
+float CourseBuilder::pieceSpeed(float s) const {
+    for (const auto& k : path_.kickers())
+        if (k.speed > 0 && s > k.s - 70.0f && s <= k.s + k.length + 2.0f) return k.speed;
+    for (const auto& b : path_.banks())
+        if (b.speed > 0 && s >= b.from && s <= b.to) return b.speed;
+    return 0.0f;
+}
+
 void CourseBuilder::buildWaypoints(const Json& d) {
     const float every = d.value("waypointSpacing", 10.0f);
     // A line of waypoints `offset` metres right of the centre line, from the grid to past the
@@ -712,8 +930,9 @@ void CourseBuilder::buildWaypoints(const Json& d) {
         for (float s = 14.0f + every; s < path_.length() - 2.0f; s += every) {
             const PathSample p = path_.at(s);
             GameObject* w = engine().createObject(fmt::format("{}{:03}", name, n++), parent);
-            w->transform().setPosition(p.centre + p.right * offset + glm::vec3(0, 0.5f, 0));
+            w->transform().setPosition(p.centre + p.across * offset + glm::vec3(0, 0.5f, 0));
             w->transform().setRotation(headingRotation(p.forward));
+            if (const float v = pieceSpeed(s); v > 0) w->addComponent<WaypointSpeed>()->speed = v;
             refs.emplace_back(w);
         }
         return refs;
@@ -827,7 +1046,7 @@ bool CourseBuilder::placeObject(const Json& p, const std::string& name, FieldCon
                                 ? glm::vec3(p["rotation"][0], p["rotation"][1], p["rotation"][2])
                                 : glm::vec3(0);
     const glm::vec3 position =
-        at.centre + at.right * p.value("lateral", 0.0f) + glm::vec3(0, p.value("up", 0.0f), 0);
+        at.centre + at.across * p.value("lateral", 0.0f) + glm::vec3(0, p.value("up", 0.0f), 0);
     const glm::quat rotation = headingRotation(at.forward) * quatFromEuler(euler);
     // "object" moves one of the scene's own objects (cameras the HUD refers to) to its place on
     // this course instead of making a new one.
@@ -848,6 +1067,7 @@ bool CourseBuilder::placeObject(const Json& p, const std::string& name, FieldCon
     GameObject* o = engine().createObject(name, parent);
     o->setActive(false);
     if (p.contains("tag")) o->setTag(p["tag"].get<std::string>());
+    if (p.contains("gate")) gates_.emplace_back(p["gate"].get<std::string>(), p["s"].get<float>());
     o->transform().setPosition(position);
     o->transform().setRotation(rotation);
     addPlacedCollider(*o, p);

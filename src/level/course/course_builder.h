@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "level/course/course_path.h"
+#include "level/course/stunt_dressing.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -49,6 +50,11 @@ public:
     // Height of the built terrain at world (x, z); 0 before the terrain exists.
     float groundHeight(float x, float z) const;
 
+    // The course's stunts in order along the road.
+    const std::vector<CourseFeature>& features() const { return features_; }
+    GameObject* meshObject(const std::string& name, GameObject* parent, const std::string& material,
+                           const glm::vec4& color, std::shared_ptr<class Mesh> mesh);
+
     // Builds from a description already in memory (tests); false with a log line on bad data.
     bool build(const nlohmann::json& description, const std::string& sourceName);
 
@@ -66,8 +72,8 @@ private:
     bool placeObject(const nlohmann::json& p, const std::string& name, FieldContext& ctx,
                      const std::string& src);
     std::string themeFor(const nlohmann::json& d) const;
-    GameObject* meshObject(const std::string& name, GameObject* parent, const std::string& material,
-                           const glm::vec4& color, std::shared_ptr<class Mesh> mesh);
+    bool dressStunts(const nlohmann::json& d, const std::string& src);
+    float pieceSpeed(float s) const;
 
     CoursePath path_;
     GameObject* root_ = nullptr;
@@ -76,6 +82,8 @@ private:
     float width_ = 12;
     int propCount_ = 0;
     int checkpointCount_ = 0;
+    std::vector<CourseFeature> features_;
+    std::vector<std::pair<std::string, float>> gates_;  // zones placed with an arch, by s
     double buildSeconds_ = 0;
     bool built_ = false;
     std::string builtTheme_;

@@ -5,6 +5,7 @@
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/checkpoint.h"
 #include "platform/vehicle/vehicle_input.h"
+#include "platform/vehicle/waypoint_speed.h"
 
 namespace qv {
 
@@ -13,6 +14,7 @@ void registerVehicleTypes(Registry& r) {
     registerType<CarController>(r, "CarController");
     registerType<AIDriver>(r, "AIDriver");
     registerType<Checkpoint>(r, "Checkpoint");
+    registerType<WaypointSpeed>(r, "WaypointSpeed");
 }
 
 }  // namespace qv
