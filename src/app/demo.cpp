@@ -11,6 +11,7 @@
 #include "level/course/course_builder.h"
 #include "platform/core/engine.h"
 #include "platform/core/kv_store.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/vehicle/car_controller.h"
 
@@ -47,7 +48,12 @@ public:
                 if (auto* c = o->getComponent<CarController>(); c && o->activeInHierarchy())
                     car_ = c;
         if (!course_ || !car_ || !course_->built() || e.time() < 4.0) return;
-        const bool flying = car_->wheelsOnGround() == 0;
+        // Held cars (the countdown) are kinematic and report no wheel on the ground.
+        const auto* body = car_->gameObject().getComponent<Rigidbody>();
+        if (!body || body->isKinematic()) return;
+        // From the first moment the released car stands on all four wheels.
+        settled_ = settled_ || car_->wheelsOnGround() == 4;
+        const bool flying = settled_ && car_->wheelsOnGround() == 0;
         if (flying) {
             flight_ += e.deltaTime();
             total_ += e.deltaTime();
@@ -81,6 +87,7 @@ public:
 private:
     CourseBuilder* course_ = nullptr;
     CarController* car_ = nullptr;
+    bool settled_ = false;
     float reached_ = 0;
     std::size_t next_ = 0;
     std::set<std::string> kinds_;

@@ -103,7 +103,7 @@ void StuntDressing::markRamps(const Json& kickers, float gapDepth) {
         const char* kind = k.landing > 0 ? "air ramp" : k.gap > 0 ? "gap jump" : "kicker";
         features.push_back({kind, k.s, k.end()});
         // Chevrons from 3 s out at speed, then up the ramp itself.
-        chevrons(Ramp, k.s - 45.0f, k.s + k.length - 2.0f, 7.0f);
+        chevrons(Ramp, k.s - 30.0f, k.s + k.length - 2.0f, 7.0f);
         // The lip in yellow and white blocks.
         const int blocks = 6;
         for (int b = 0; b < blocks; ++b) {
@@ -153,7 +153,9 @@ bool StuntDressing::addGate(const std::string& kind, float s) {
     }
     meshgen::addBox(mesh(c), at.centre + glm::vec3(0, height + 0.6f, 0),
                     {2 * half + 0.7f, 1.6f, 0.5f}, rot);
-    chevrons(c, s - 14.0f, s + 1.0f, 5.0f);
+    // Boost arrows lead into the pad; a slow-motion gate stands over a ramp's lip, whose own
+    // marks say enough there.
+    if (c == Boost) chevrons(c, s - 14.0f, s + 1.0f, 5.0f);
     return true;
 }
 
