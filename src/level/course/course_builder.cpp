@@ -100,15 +100,10 @@ JsonSchema makeCourseSchema() {
     using T = JsonType;
     constexpr auto Required = JsonKey::Required;
     constexpr auto Optional = JsonKey::Optional;
-    const JsonSchema kicker = {{"s", T::Number, Required},
-                               {"size", T::String},
-                               {"length", T::Number},
-                               {"height", T::Number},
-                               {"gap", T::Number},
-                               {"landing", T::Number},
-                               {"landingLength", T::Number},
-                               {"water", T::Boolean},
-                               {"speed", T::Number}};
+    const JsonSchema kicker = {
+        {"s", T::Number, Required},   {"size", T::String},   {"length", T::Number},
+        {"height", T::Number},        {"gap", T::Number},    {"landing", T::Number},
+        {"landingLength", T::Number}, {"water", T::Boolean}, {"speed", T::Number}};
     const JsonSchema raise = {{"from", T::Number, Required},
                               {"to", T::Number, Required},
                               {"height", T::Number},
@@ -266,6 +261,27 @@ bool checkCourseRanges(const Json& d, std::string& error) {
                     }
             }
         }
+    // Names from a short list: kicker sizes, obstacle kinds, zone gates.
+    struct Choice {
+        const char* list;
+        const char* key;
+        std::vector<std::string> allowed;
+    };
+    const Choice choices[] = {{"kickers", "size", {"small", "medium", "large", "air"}},
+                              {"obstacles", "kind", {"crate", "barrel", "cone"}},
+                              {"place", "gate", {"boost", "slow"}}};
+    for (const Choice& c : choices)
+        if (d.contains(c.list))
+            for (std::size_t i = 0; i < d[c.list].size(); ++i) {
+                const Json& item = d[c.list][i];
+                if (!item.contains(c.key)) continue;
+                const std::string v = item[c.key].get<std::string>();
+                if (std::find(c.allowed.begin(), c.allowed.end(), v) == c.allowed.end()) {
+                    error = fmt::format("'{}[{}].{}': '{}' is not one of {}", c.list, i, c.key, v,
+                                        fmt::join(c.allowed, ", "));
+                    return false;
+                }
+            }
     // The road's own length bounds what the builder lays (samples, waypoints, terrain).
     const Json& pts = d["points"];
     float length = 0;
@@ -325,16 +341,16 @@ bool CourseBuilder::readPath(const Json& d, const std::string& src) {
             // Named sizes: kickers of 8, 11 and 14 degrees at the lip, and the big air ramp.
             const std::string size = k.value("size", std::string());
             CourseKicker preset;
-            if (size == "small") preset = {0, 14, 1.0f};
-            else if (size == "medium") preset = {0, 16, 1.6f};
-            else if (size == "large") preset = {0, 18, 2.3f};
-            else if (size == "air") preset = {0, 24, 6.0f, 26, 6.0f, 45};
-            else if (!size.empty()) {
-                log::errorf("course '{}': 'kickers[{}].size': '{}' is not small, medium, "
-                            "large or air", src, kickers.size(), size);
-                return false;
-            }
-            else preset = {0, 14, 3.0f};
+            if (size == "small")
+                preset = {0, 14, 1.0f};
+            else if (size == "medium")
+                preset = {0, 16, 1.6f};
+            else if (size == "large")
+                preset = {0, 18, 2.3f};
+            else if (size == "air")
+                preset = {0, 24, 5.5f, 26, 5.5f, 45};
+            else
+                preset = {0, 14, 3.0f};  // sizes were checked with the other keys
             CourseKicker c;
             c.s = k.at("s").get<float>();
             c.length = k.value("length", preset.length);
@@ -400,33 +416,28 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
         cam->transform().lookAt(at.centre + at.forward * 20.0f);
     }
     const bool placed = placeObjects(d, src);
-    const bool dressed = dressStunts(d, src);
+    dressStunts(d);
     built_ = true;
     buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return placed && dressed && theme_;
+    return placed && theme_;
 }
 
-bool CourseBuilder::dressStunts(const Json& d, const std::string& src) {
+void CourseBuilder::dressStunts(const Json& d) {
     StuntDressing dressing(*this, root_, width_);
     const Json t = d.value("terrain", Json::object());
     dressing.markRamps(d.value("kickers", Json::array()), t.value("gapDepth", 7.0f));
     for (const auto& r : path_.raises())
-        features_.push_back({r.pillars ? "elevated road" : "raised road", r.from - r.slope,
-                             r.to + r.slope});
+        features_.push_back(
+            {r.pillars ? "elevated road" : "raised road", r.from - r.slope, r.to + r.slope});
     for (const auto& b : path_.banks()) features_.push_back({"banked curve", b.from, b.to});
-    bool ok = true;
-    for (const auto& [kind, s] : gates_)
-        if (!dressing.addGate(kind, s)) {
-            log::errorf("course '{}': gate at s={}: '{}' is not boost or slow", src, s, kind);
-            ok = false;
-        }
+    // Gate and obstacle kinds were checked with the other keys.
+    for (const auto& [kind, s] : gates_) dressing.addGate(kind, s);
     gates_.clear();
-    if (!dressing.placeObstacles(d.value("obstacles", Json::array()), src)) ok = false;
+    dressing.placeObstacles(d.value("obstacles", Json::array()));
     dressing.finish();
     features_.insert(features_.end(), dressing.features.begin(), dressing.features.end());
     std::sort(features_.begin(), features_.end(),
               [](const CourseFeature& a, const CourseFeature& b) { return a.from < b.from; });
-    return ok;
 }
 
 // Props follow the level's theme: a level replayed on this course under another texture set

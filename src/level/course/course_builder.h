@@ -6,10 +6,9 @@
 // objects (zones, rising floors, scrolling surfaces, decorations) placed by distance along the
 // road. A scene file then only names the course and the objects it places.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "level/course/course_path.h"
 #include "level/course/stunt_dressing.h"
@@ -31,8 +30,8 @@ public:
     std::vector<Ref<GameObject>> playerCars;  // all placed on the player's grid slot
     std::vector<Ref<GameObject>> opponents;   // the four grid slots behind and beside
     Ref<GameObject> finish;                   // the level controller's trigger volume
-    Ref<GameObject> terrain;                  // a scene object with Terrain to shape; made when unset
-    Ref<GameObject> overhead;                 // the overhead camera, put above the first jump
+    Ref<GameObject> terrain;   // a scene object with Terrain to shape; made when unset
+    Ref<GameObject> overhead;  // the overhead camera, put above the first jump
 
     void awake() override;
     static void describe(ClassInfo<CourseBuilder>& c);
@@ -72,7 +71,7 @@ private:
     bool placeObject(const nlohmann::json& p, const std::string& name, FieldContext& ctx,
                      const std::string& src);
     std::string themeFor(const nlohmann::json& d) const;
-    bool dressStunts(const nlohmann::json& d, const std::string& src);
+    void dressStunts(const nlohmann::json& d);
     float pieceSpeed(float s) const;
 
     CoursePath path_;

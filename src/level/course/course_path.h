@@ -3,21 +3,20 @@
 // fixed spacing, with the height profile of the road's features added on top (kickers that end
 // in a gap to jump, raised sections with their approach slopes). Everything the course builder
 // places (road, rails, zones, cars, finish, opponents' waypoints) is found by distance along it.
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace qv {
 
 struct CourseKicker {
-    float s = 0;          // where the ramp starts
-    float length = 14;    // ramp length
-    float height = 3;     // lip height above the road
-    float gap = 0;        // open span after the lip; 0 for a kicker on solid road
-    float landing = 0;    // height of the landing ramp's top across the gap; 0 lands on the road
+    float s = 0;        // where the ramp starts
+    float length = 14;  // ramp length
+    float height = 3;   // lip height above the road
+    float gap = 0;      // open span after the lip; 0 for a kicker on solid road
+    float landing = 0;  // height of the landing ramp's top across the gap; 0 lands on the road
     float landingLength = 40;  // the landing ramp runs down to the road over this distance
-    float speed = 0;      // speed a clean run takes the ramp at (m/s); 0 leaves it to the driver
+    float speed = 0;  // speed a clean run takes the ramp at (m/s); 0 leaves it to the driver
     // Where the road lands again, and where the landing ramp meets the road.
     float gapEnd() const { return s + length + gap; }
     float end() const { return gapEnd() + (landing > 0 ? landingLength : 0); }
@@ -41,12 +40,12 @@ struct CourseRaise {
 
 struct PathSample {
     float s = 0;
-    glm::vec3 centre{0};   // road surface at the centre line
+    glm::vec3 centre{0};  // road surface at the centre line
     glm::vec3 forward{0, 0, 1};
-    glm::vec3 right{1, 0, 0};  // horizontal, across the road
+    glm::vec3 right{1, 0, 0};   // horizontal, across the road
     glm::vec3 across{1, 0, 0};  // along the road's surface to the right: right unless banked
     float width = 12;
-    bool gap = false;      // no road surface here
+    bool gap = false;  // no road surface here
 };
 
 class CoursePath {

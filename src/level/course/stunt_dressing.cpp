@@ -9,7 +9,6 @@
 #include "level/course/course_mesh.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
@@ -132,14 +131,8 @@ void StuntDressing::markRamps(const Json& kickers, float gapDepth) {
     }
 }
 
-bool StuntDressing::addGate(const std::string& kind, float s) {
-    Colour c;
-    if (kind == "boost")
-        c = Boost;
-    else if (kind == "slow")
-        c = Slow;
-    else
-        return false;
+void StuntDressing::addGate(const std::string& kind, float s) {
+    const Colour c = kind == "boost" ? Boost : Slow;
     features.push_back({c == Boost ? "boost gate" : "slow-motion gate", s - 2, s + 2});
     const PathSample at = path_.at(s);
     const float half = width_ * 0.5f + 1.0f, height = 6.5f;
@@ -156,10 +149,9 @@ bool StuntDressing::addGate(const std::string& kind, float s) {
     // Boost arrows lead into the pad; a slow-motion gate stands over a ramp's lip, whose own
     // marks say enough there.
     if (c == Boost) chevrons(c, s - 14.0f, s + 1.0f, 5.0f);
-    return true;
 }
 
-bool StuntDressing::placeObstacles(const Json& obstacles, const std::string& src) {
+void StuntDressing::placeObstacles(const Json& obstacles) {
     Engine& e = course_.engine();
     std::mt19937 rng(9173u + unsigned(obstacles.size()));
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
@@ -167,14 +159,9 @@ bool StuntDressing::placeObstacles(const Json& obstacles, const std::string& src
     for (std::size_t i = 0; i < obstacles.size(); ++i) {
         const Json& o = obstacles[i];
         const std::string name = o.at("kind").get<std::string>();
-        const ObstacleKind* kind = nullptr;
+        const ObstacleKind* kind = &kObstacles[0];
         for (const auto& k : kObstacles)
             if (name == k.name) kind = &k;
-        if (!kind) {
-            log::errorf("course '{}': 'obstacles[{}].kind': '{}' is not crate, barrel or cone", src,
-                        i, name);
-            return false;
-        }
         const float s = o.at("s").get<float>();
         const int count = o.value("count", 8);
         const float lateral = o.value("lateral", 0.0f);
@@ -220,7 +207,6 @@ bool StuntDressing::placeObstacles(const Json& obstacles, const std::string& src
             b->setActive(true);
         }
     }
-    return true;
 }
 
 void StuntDressing::finish() {

@@ -38,10 +38,10 @@ public:
 
     // Ramp chevrons, lip stripes, landing marks and water, from the road's kickers.
     void markRamps(const nlohmann::json& kickers, float gapDepth);
-    // An arch over a zone at `s`, "boost" or "slow", with chevrons on the road under it.
-    bool addGate(const std::string& kind, float s);
-    // The description's "obstacles": clusters of loose bodies; false on an unknown kind.
-    bool placeObstacles(const nlohmann::json& obstacles, const std::string& src);
+    // An arch over a zone at `s`, "boost" or "slow"; a boost gate has arrows leading in.
+    void addGate(const std::string& kind, float s);
+    // The description's "obstacles" (kinds already checked): clusters of loose bodies.
+    void placeObstacles(const nlohmann::json& obstacles);
     // Builds the meshes of everything added; call once after the last add.
     void finish();
 

@@ -1,15 +1,17 @@
 // The eight courses built headless: what a player would notice if a course were wrong (a road
 // that crosses itself, hills through the asphalt, jumps without a gap, no way for opponents to
 // follow the road) is checked on the real course files.
+#include "level/course/course_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include "game_data/car_catalog.h"
 #include "level/course/car_body.h"
-#include "level/course/course_builder.h"
 #include "platform/audio/audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -26,6 +28,7 @@
 #include "platform/vehicle/autodrive.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/checkpoint.h"
+#include "platform/vehicle/waypoint_speed.h"
 #include "register_all.h"
 
 namespace qv {
@@ -70,7 +73,8 @@ TEST_P(CourseTest, BuildsAPlayableRoad) {
         if (!s[i].gap)
             for (float side : {-0.5f, 0.0f, 0.5f}) {
                 const glm::vec3 p = s[i].centre + s[i].right * (side * width);
-                ASSERT_LT(b->groundHeight(p.x, p.z), p.y - 0.05f) << "terrain over the road at s=" << s[i].s;
+                ASSERT_LT(b->groundHeight(p.x, p.z), p.y - 0.05f)
+                    << "terrain over the road at s=" << s[i].s;
             }
         // The road never passes close to another stretch of itself.
         for (std::size_t j = i + 40; j < s.size(); j += 3) {
@@ -141,10 +145,49 @@ TEST_P(CourseTest, CheckpointsStandOnSolidRoadInOrderBeforeEveryJump) {
     }
     // A reset after a missed jump comes with a run-up to the ramp.
     for (const auto& k : b->path().kickers()) {
-        const bool before = std::any_of(at.begin(), at.end(), [&](float s) {
-            return s < k.s - 15.0f && s > k.s - 160.0f;
-        });
+        const bool before = std::any_of(
+            at.begin(), at.end(), [&](float s) { return s < k.s - 15.0f && s > k.s - 160.0f; });
         EXPECT_TRUE(before) << "no checkpoint before the jump at s=" << k.s;
+    }
+}
+
+TEST_P(CourseTest, AtLeastEightStuntsOfFourKindsAndABigAirRampOntoItsLanding) {
+    CourseBuilder* b = build(GetParam());
+    ASSERT_TRUE(b->built());
+    const auto& features = b->features();
+    std::set<std::string> kinds;
+    for (const CourseFeature& f : features) kinds.insert(f.kind);
+    EXPECT_GE(features.size(), 8u);
+    EXPECT_GE(kinds.size(), 4u);
+    for (const char* kind : {"air ramp", "gap jump", "elevated road", "boost gate"})
+        EXPECT_TRUE(kinds.count(kind)) << "no " << kind;
+    // The air ramp lands on a ramp as high as its lip, which runs back down to the road; the
+    // run-up asks the drivers for the speed that clears the gap.
+    const CoursePath& path = b->path();
+    int airRamps = 0;
+    for (const CourseKicker& k : path.kickers()) {
+        if (k.landing <= 0) continue;
+        ++airRamps;
+        const float lip = path.featureHeight(k.s + k.length - 0.01f);
+        EXPECT_NEAR(path.featureHeight(k.gapEnd() + 0.01f), lip, 0.1f);
+        EXPECT_LT(path.featureHeight(k.end() + 1.0f), 0.01f);
+        EXPECT_TRUE(path.inGap(k.s + k.length + k.gap * 0.5f));
+        EXPECT_GT(k.speed, 20.0f);
+        int fast = 0;
+        for (const GameObject* w : b->waypoints()) {
+            const auto* v = w->getComponent<WaypointSpeed>();
+            float off = 0;
+            const float s =
+                path.samples()[std::size_t(path.nearest(w->transform().position(), &off))].s;
+            if (s > k.s - 60 && s < k.s) fast += v && v->speed == k.speed;
+        }
+        EXPECT_GE(fast, 4) << "the run-up's waypoints carry the ramp's speed";
+    }
+    EXPECT_EQ(airRamps, 1);
+    // A bank tilts the road across by its angle at its middle.
+    for (const CourseBank& bank : path.banks()) {
+        const PathSample mid = path.at((bank.from + bank.to) * 0.5f);
+        EXPECT_NEAR(std::asin(-mid.across.y), glm::radians(bank.angle), glm::radians(1.0f));
     }
 }
 
