@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "app/level_outcome.h"
 #include "game_data/level_catalogue.h"
 #include "game_data/level_loader.h"
 #include "game_data/saved_data.h"
@@ -33,11 +34,6 @@ std::string textOf(Engine& e, const char* path) {
             if (const std::string* t = c->displayedText()) return *t;
     return {};
 }
-bool activeAt(Engine& e, const char* path) {
-    GameObject* o = e.find(path, true);
-    return o && o->activeInHierarchy();
-}
-
 // The stunts of the course the player's car has driven past, and its time off the ground.
 class StuntLog {
 public:
@@ -119,14 +115,15 @@ int runDemo(Engine& engine, double maxSeconds) {
                         textOf(engine, "hud/clockText").c_str(),
                         textOf(engine, "hud/stuntText").c_str());
         }
-        if (activeAt(engine, "panels/completepanel")) {
+        const LevelOutcome outcome = levelOutcome(engine);
+        if (outcome == LevelOutcome::Complete) {
             std::printf("  %5.1f s  level complete in %s with %s stunt points: total score %d\n",
                         engine.realtimeSinceStartup(), textOf(engine, "hud/clockText").c_str(),
                         textOf(engine, "hud/stuntText").c_str(), engine.store().getInt("SCORE"));
             stunts.report();
             return 0;
         }
-        if (activeAt(engine, "panels/failpanel")) {
+        if (outcome == LevelOutcome::Failed) {
             std::printf("  %5.1f s  an opponent got there first: level failed\n",
                         engine.realtimeSinceStartup());
             stunts.report();

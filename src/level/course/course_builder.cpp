@@ -446,12 +446,7 @@ std::string CourseBuilder::themeFor(const Json& d) const {
     if (!theme.empty()) return theme;
     const std::string own = d.value("theme", std::string("grass"));
     if (const LevelEntry* e = levelEntry(LevelLoader::scene)) {
-        const std::string_view set = e->textureSet;
-        const std::string family = set.starts_with("Grass")      ? "grass"
-                                   : set.starts_with("City")     ? "city"
-                                   : set.starts_with("mountain") ? "mountain"
-                                   : set.starts_with("Dessert")  ? "desert"
-                                                                 : "snow";
+        const std::string family(e->props);
         // A course with its own variant of the level's theme ("city_harbour") keeps it.
         return own.starts_with(family + "_") ? own : family;
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "game_data/level_catalogue.h"
 #include "level/course/course_builder.h"
 #include "level/course/course_theme.h"
 #include "platform/core/assets.h"
@@ -45,9 +46,9 @@ TEST(CourseTheme, BadThemeFilesNameTheFileAndTheKey) {
         {"bad_batch", {"themes/bad_batch.json", "'props[0].parts[1].batch'", "'Leaves'"}},
         {"bad_missing", {"themes/bad_missing.json", "'props[0].parts[0].height'", "missing"}},
         {"bad_shares", {"themes/bad_shares.json", "'props'", "add up to 0.9"}},
-        {"bad_json", {"themes/bad_json.json", "not valid JSON"}},
-        {"no_such_theme", {"themes/no_such_theme.json", "cannot open"}},
-        {"../courses/course1", {"bad theme name '../courses/course1'"}},
+        {"bad_json", {"themes/bad_json.json", "parse error"}},
+        {"no_such_theme", {"themes/no_such_theme.json", "not found"}},
+        {"../courses/course1", {"bad asset name '../courses/course1'"}},
     };
     for (const BadThemeCase& k : cases) {
         std::string error;
@@ -88,7 +89,8 @@ TEST(CourseTheme, KindsTakeTheirSharesInFileOrder) {
 TEST(CourseTheme, EveryThemeACourseCanUseLoads) {
     Assets::setRoot(QV_SOURCE_ASSETS);
     registerAllTypes();
-    std::set<std::string> names = {"grass", "city", "mountain", "desert", "snow"};
+    std::set<std::string> names;
+    for (const LevelEntry& e : levelCatalogue()) names.insert(std::string(e.props));
     for (int n = 1; n <= 8; ++n) {
         std::ifstream in(std::string(QV_SOURCE_ASSETS) + "/courses/course" + std::to_string(n) +
                          ".json");
