@@ -10,7 +10,9 @@ curve through them. Distances of kickers and raised sections are along the road.
 import json
 import math
 import os
+import struct
 import sys
+import zlib
 
 # Named kicker sizes, as the game reads them (CourseBuilder::readPath): ramp length, lip
 # height, gap, landing ramp height and length. Kickers of 8, 11 and 14 degrees at the lip, and
@@ -284,6 +286,77 @@ def placements(c, length):
     return place
 
 
+THEME_GROUND = {"grass": (96, 150, 78), "city": (150, 150, 156), "city_harbour": (128, 140, 152),
+                "mountain": (120, 118, 104), "desert": (214, 184, 128), "snow": (232, 236, 242)}
+FEATURE_COLOURS = {"kicker": (255, 216, 26), "gap jump": (255, 140, 0), "air ramp": (230, 30, 30),
+                   "elevated road": (150, 80, 200), "banked curve": (40, 200, 230),
+                   "obstacles": (140, 90, 40), "boost": (255, 122, 26), "slow": (58, 160, 255)}
+
+
+def write_png(path, w, h, pixels):
+    """pixels: rows of (r, g, b) tuples."""
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in pixels)
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xffffffff)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def overview(doc, path, size=256):
+    """The course from above: the road, its stunts in their colours, the start (green) and the
+    finish (white), for the level selection."""
+    pts = doc["points"]
+    acc = [0.0]
+    for i in range(1, len(pts)):
+        acc.append(acc[-1] + math.hypot(pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1]))
+
+    def at(s):
+        s = max(0.0, min(s, acc[-1]))
+        i = max(1, next((k for k in range(1, len(acc)) if acc[k] >= s), len(acc) - 1))
+        t = (s - acc[i - 1]) / max(1e-6, acc[i] - acc[i - 1])
+        return (pts[i - 1][0] + (pts[i][0] - pts[i - 1][0]) * t, pts[i - 1][1] + (pts[i][1] - pts[i - 1][1]) * t)
+    xs, zs = [p[0] for p in pts], [p[1] for p in pts]
+    span = max(max(xs) - min(xs), max(zs) - min(zs)) * 1.12 + 1
+    cx, cz = (max(xs) + min(xs)) / 2, (max(zs) + min(zs)) / 2
+    img = [[THEME_GROUND.get(doc["theme"], (100, 140, 90))] * size for _ in range(size)]
+
+    def px(x, z):
+        return (int((x - cx) / span * size + size / 2), int(size / 2 - (z - cz) / span * size))
+
+    def dot(x, z, r, colour):
+        u, v = px(x, z)
+        for j in range(v - r, v + r + 1):
+            for i in range(u - r, u + r + 1):
+                if 0 <= i < size and 0 <= j < size and (i - u) ** 2 + (j - v) ** 2 <= r * r:
+                    img[j][i] = colour
+
+    def stretch(a, b, r, colour):
+        s = a
+        while s <= b:
+            dot(*at(s), r, colour)
+            s += 2.0
+    stretch(0, acc[-1], 3, (60, 60, 64))
+    kinds = []
+    for k in doc["kickers"]:
+        length, _, gap, _, landing = SIZES[k["size"]] if "size" in k else (k["length"], 0, k["gap"], 0, 0)
+        kinds.append(("air ramp" if k.get("size") == "air" else "gap jump" if gap else "kicker",
+                      k["s"], k["s"] + length + gap + landing))
+    kinds += [("elevated road", r["from"], r["to"]) for r in doc["raises"]]
+    kinds += [("banked curve", b["from"], b["to"]) for b in doc.get("banks", [])]
+    for kind, a, b in kinds:
+        stretch(a, b, 3, FEATURE_COLOURS[kind])
+    for o in doc.get("obstacles", []):
+        dot(*at(o["s"]), 3, FEATURE_COLOURS["obstacles"])
+    for p in doc["place"]:
+        if p.get("gate"):
+            dot(*at(p["s"]), 4, FEATURE_COLOURS[p["gate"]])
+    dot(*at(22), 5, (40, 220, 60))
+    dot(*at(acc[-1] - 25), 5, (255, 255, 255))
+    write_png(path, size, size, img)
+
+
 def scene(n, c, template):
     objs = [dict(o) for o in template["objects"]]
     body = [
@@ -335,6 +408,7 @@ def main(root):
         with open(os.path.join(root, "courses", f"course{n}.json"), "w") as f:
             json.dump(doc, f, indent=1)
             f.write("\n")
+        overview(doc, os.path.join(root, "courses", f"course{n}_overview.png"))
 
 
 if __name__ == "__main__":
