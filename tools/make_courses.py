@@ -161,6 +161,25 @@ def banks(c):
     return out
 
 
+def half_pipes(c, kick, obst, length_of=70):
+    """One half-pipe on the longest free stretch of straight, clear of the jumps, raised
+    sections and obstacles, its walls to ride."""
+    spans, length = straights(c["pieces"])
+    busy = ([(k["s"] - 60, k["s"] + kicker_span(k) + 20) for k in kick] + raise_spans(c)
+            + [(o["s"] - 30, o["s"] + 30) for o in obst])
+    best = None
+    for a, b in spans:
+        p = a + 10
+        while p + length_of <= b - 10:
+            if all(p + length_of < lo or p > hi for lo, hi in busy) and 80 < p < length - 120:
+                best = best or p
+                # Prefer the middle of the road over its start.
+                if abs(p - length / 2) < abs(best - length / 2):
+                    best = p
+            p += 10
+    return [] if best is None else [{"from": round(best), "to": round(best + length_of), "radius": 4}]
+
+
 def obstacles(c, kick):
     """Clusters of loose obstacles on straights, clear of the jumps and raised sections."""
     spans, length = straights(c["pieces"])
@@ -290,7 +309,7 @@ THEME_GROUND = {"grass": (96, 150, 78), "city": (150, 150, 156), "city_harbour":
                 "mountain": (120, 118, 104), "desert": (214, 184, 128), "snow": (232, 236, 242)}
 FEATURE_COLOURS = {"kicker": (255, 216, 26), "gap jump": (255, 140, 0), "air ramp": (230, 30, 30),
                    "elevated road": (150, 80, 200), "banked curve": (40, 200, 230),
-                   "obstacles": (140, 90, 40), "boost": (255, 122, 26), "slow": (58, 160, 255)}
+                   "obstacles": (140, 90, 40), "half-pipe": (240, 240, 240), "boost": (255, 122, 26), "slow": (58, 160, 255)}
 
 
 def write_png(path, w, h, pixels):
@@ -345,6 +364,7 @@ def overview(doc, path, size=256):
                       k["s"], k["s"] + length + gap + landing))
     kinds += [("elevated road", r["from"], r["to"]) for r in doc["raises"]]
     kinds += [("banked curve", b["from"], b["to"]) for b in doc.get("banks", [])]
+    kinds += [("half-pipe", h["from"], h["to"]) for h in doc.get("halfPipes", [])]
     for kind, a, b in kinds:
         stretch(a, b, 3, FEATURE_COLOURS[kind])
     for o in doc.get("obstacles", []):
@@ -392,6 +412,7 @@ def main(root):
                         "pillars": r.get("pillars", True)} for r in c["raises"]],
             "banks": banks(c),
             "obstacles": obstacles(c, c["kickers"]),
+            "halfPipes": half_pipes(c, c["kickers"], obstacles(c, c["kickers"])),
             "terrain": dict(resolution=161, **c["terrain"]),
             "props": {"count": 240},
             "opponents": {"cruise": c["pace"][0], "corner": c["pace"][1], "jump": c["pace"][2]},

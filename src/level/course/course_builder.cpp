@@ -114,6 +114,8 @@ JsonSchema makeCourseSchema() {
                              {"angle", T::Number, Required},
                              {"ease", T::Number},
                              {"speed", T::Number}};
+    const JsonSchema halfPipe = {
+        {"from", T::Number, Required}, {"to", T::Number, Required}, {"radius", T::Number}};
     const JsonSchema obstacle = {{"s", T::Number, Required},
                                  {"kind", T::String, Required},
                                  {"count", T::Integer},
@@ -156,6 +158,7 @@ JsonSchema makeCourseSchema() {
         {"kickers", T::ObjectList, Optional, kicker},
         {"raises", T::ObjectList, Optional, raise},
         {"banks", T::ObjectList, Optional, bank},
+        {"halfPipes", T::ObjectList, Optional, halfPipe},
         {"obstacles", T::ObjectList, Optional, obstacle},
         {"terrain", T::Object, Optional, terrain},
         {"props", T::Object, Optional, {{"count", T::Integer}}},
@@ -195,6 +198,7 @@ constexpr RangeRule kRanges[] = {
     {"banks", "angle", -80.0f, true, 80.0f},
     {"banks", "ease", 0.0f, false, 400.0f},
     {"banks", "speed", 0.0f, true, 80.0f},
+    {"halfPipes", "radius", 1.0f, true, 20.0f},
     {"obstacles", "count", 0.0f, true, 60.0f},
     {"obstacles", "spread", 0.0f, true, 40.0f},
     {"terrain", "size", 10.0f, true, 20000.0f},
@@ -239,7 +243,7 @@ bool checkCourseRanges(const Json& d, std::string& error) {
                 return false;
             }
     }
-    for (const char* list : {"raises", "banks"})
+    for (const char* list : {"raises", "banks", "halfPipes"})
         if (d.contains(list))
             for (std::size_t i = 0; i < d[list].size(); ++i)
                 if (d[list][i]["to"].get<float>() <= d[list][i]["from"].get<float>()) {
@@ -373,8 +377,13 @@ bool CourseBuilder::readPath(const Json& d, const std::string& src) {
             banks.push_back({b.at("from").get<float>(), b.at("to").get<float>(),
                              b.at("angle").get<float>(), b.value("ease", 20.0f),
                              b.value("speed", 0.0f)});
+        std::vector<CourseHalfPipe> halfPipes;
+        const Json pipeList = d.value("halfPipes", Json::array());
+        for (auto& h : pipeList)
+            halfPipes.push_back(
+                {h.at("from").get<float>(), h.at("to").get<float>(), h.value("radius", 4.0f)});
         width_ = d.value("width", 12.0f);
-        path_.build(pts, d.value("spacing", 2.0f), width_, kickers, raises, banks);
+        path_.build(pts, d.value("spacing", 2.0f), width_, kickers, raises, banks, halfPipes);
     } catch (const std::exception& e) {
         log::errorf("course '{}': bad road description: {}", src, e.what());
         return false;
@@ -430,6 +439,7 @@ void CourseBuilder::dressStunts(const Json& d) {
         features_.push_back(
             {r.pillars ? "elevated road" : "raised road", r.from - r.slope, r.to + r.slope});
     for (const auto& b : path_.banks()) features_.push_back({"banked curve", b.from, b.to});
+    for (const auto& h : path_.halfPipes()) features_.push_back({"half-pipe", h.from, h.to});
     // Gate and obstacle kinds were checked with the other keys.
     for (const auto& [kind, s] : gates_) dressing.addGate(kind, s);
     gates_.clear();
@@ -625,8 +635,45 @@ private:
             pillars(st, i, a, al, ar);
             return;
         }
+        float radius = 0;
+        const float rise = course_.path().halfPipeAt(a.s, &radius);
+        if (rise > 0.01f) {
+            for (int side = -1; side <= 1; side += 2)
+                wall(st, a, b, side, side < 0 ? al : ar, side < 0 ? bl : br, radius);
+            return;
+        }
         for (int side = -1; side <= 1; side += 2)
             edge(st, i, a, side, side < 0 ? al : ar, side < 0 ? bl : br);
+    }
+
+    // A half-pipe's wall: a quarter circle up from the road's edge, in eight facets, its height
+    // eased in at either end of the stretch. A skirt closes it down to the ground behind.
+    void wall(Stretch& st, const PathSample& a, const PathSample& b, int side, glm::vec3 ea,
+              glm::vec3 eb, float radius) {
+        const CoursePath& path = course_.path();
+        const float ka = path.halfPipeAt(a.s), kb = path.halfPipeAt(b.s);
+        const float reach = glm::radians(80.0f);
+        const int facets = 8;
+        auto at = [&](const PathSample& p, glm::vec3 edge, float k, int f) {
+            const float t = reach * k * float(f) / facets;
+            return edge + p.right * (float(side) * radius * std::sin(t)) +
+                   glm::vec3(0, radius * (1 - std::cos(t)), 0);
+        };
+        for (int f = 0; f < facets; ++f) {
+            const glm::vec3 p0 = at(a, ea, ka, f), p1 = at(a, ea, ka, f + 1);
+            const glm::vec3 q0 = at(b, eb, kb, f), q1 = at(b, eb, kb, f + 1);
+            const glm::vec3 inward = glm::normalize(glm::cross(q0 - p0, p1 - p0)) * float(side);
+            st.sides->addQuad(p0, q0, q1, p1, inward, {glm::length(q0 - p0) / 4, 0.5f});
+            if (side < 0)
+                colliderQuad(p0, p1, q1, q0);
+            else
+                colliderQuad(p0, q0, q1, p1);
+        }
+        const glm::vec3 topA = at(a, ea, ka, facets), topB = at(b, eb, kb, facets);
+        const float ga = course_.groundHeight(topA.x, topA.z) - 0.3f;
+        const float gb = course_.groundHeight(topB.x, topB.z) - 0.3f;
+        st.sides->addQuad(topA, topB, glm::vec3(topB.x, gb, topB.z), glm::vec3(topA.x, ga, topA.z),
+                          a.right * float(side));
     }
 
     // Elevated road: a thin deck with open sides, a pillar under it every 16 m.

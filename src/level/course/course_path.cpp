@@ -53,6 +53,15 @@ float CoursePath::bankAt(float s) const {
     return 0.0f;
 }
 
+float CoursePath::halfPipeAt(float s, float* radius) const {
+    for (const auto& h : halfPipes_)
+        if (s >= h.from && s <= h.to) {
+            if (radius) *radius = h.radius;
+            return std::min(smooth((s - h.from) / 12.0f), smooth((h.to - s) / 12.0f));
+        }
+    return 0.0f;
+}
+
 const CourseRaise* CoursePath::pillarsAt(float s) const {
     for (const auto& r : raises_)
         if (r.pillars && s >= r.from - r.slope * 0.5f && s <= r.to + r.slope * 0.5f) return &r;
@@ -68,7 +77,9 @@ bool CoursePath::inGap(float s) const {
 void CoursePath::build(const std::vector<glm::vec3>& points, float spacing, float width,
                        const std::vector<CourseKicker>& kickers,
                        const std::vector<CourseRaise>& raises,
-                       const std::vector<CourseBank>& banks) {
+                       const std::vector<CourseBank>& banks,
+                       const std::vector<CourseHalfPipe>& halfPipes) {
+    halfPipes_ = halfPipes;
     kickers_ = kickers;
     raises_ = raises;
     banks_ = banks;

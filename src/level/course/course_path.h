@@ -31,6 +31,12 @@ struct CourseBank {
     float speed = 0;  // speed a clean run takes it at (m/s); 0 leaves it to the driver
 };
 
+// A half-pipe: both edges of the road curve up into walls of `radius` metres a car can ride.
+struct CourseHalfPipe {
+    float from = 0, to = 0;
+    float radius = 4;
+};
+
 struct CourseRaise {
     float from = 0, to = 0;  // flat top between these distances
     float height = 6;        // above the ground road
@@ -53,7 +59,8 @@ public:
     // points: x, z and base elevation y of each control point.
     void build(const std::vector<glm::vec3>& points, float spacing, float width,
                const std::vector<CourseKicker>& kickers, const std::vector<CourseRaise>& raises,
-               const std::vector<CourseBank>& banks = {});
+               const std::vector<CourseBank>& banks = {},
+               const std::vector<CourseHalfPipe>& halfPipes = {});
 
     const std::vector<PathSample>& samples() const { return samples_; }
     float length() const { return samples_.empty() ? 0 : samples_.back().s; }
@@ -68,15 +75,20 @@ public:
     float bankAt(float s) const;
     // The raised section that stands on pillars at s, or null.
     const CourseRaise* pillarsAt(float s) const;
+    // How far up the half-pipe's walls curve at s, 0..1 (they ease in and out over 12 m), and
+    // their radius.
+    float halfPipeAt(float s, float* radius = nullptr) const;
     const std::vector<CourseKicker>& kickers() const { return kickers_; }
     const std::vector<CourseRaise>& raises() const { return raises_; }
     const std::vector<CourseBank>& banks() const { return banks_; }
+    const std::vector<CourseHalfPipe>& halfPipes() const { return halfPipes_; }
 
 private:
     std::vector<PathSample> samples_;
     std::vector<CourseKicker> kickers_;
     std::vector<CourseRaise> raises_;
     std::vector<CourseBank> banks_;
+    std::vector<CourseHalfPipe> halfPipes_;
 };
 
 }  // namespace qv
