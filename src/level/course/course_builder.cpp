@@ -442,6 +442,7 @@ void CourseBuilder::dressStunts(const Json& d) {
     for (const auto& h : path_.halfPipes()) features_.push_back({"half-pipe", h.from, h.to});
     // Gate and obstacle kinds were checked with the other keys.
     for (const auto& [kind, s] : gates_) dressing.addGate(kind, s);
+    for (float s : checkpointS_) dressing.markCheckpoint(s);
     gates_.clear();
     dressing.placeObstacles(d.value("obstacles", Json::array()));
     dressing.finish();
@@ -934,6 +935,7 @@ void CourseBuilder::buildCheckpoints(const Json& d) {
         box->center = glm::vec3(0, 3.0f, 0);
         box->isTrigger = true;
         o->addComponent<Checkpoint>()->order = order;
+        checkpointS_.push_back(s);
         o->setActive(true);
     }
     checkpointCount_ = order;

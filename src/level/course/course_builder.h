@@ -81,6 +81,7 @@ private:
     float width_ = 12;
     int propCount_ = 0;
     int checkpointCount_ = 0;
+    std::vector<float> checkpointS_;
     std::vector<CourseFeature> features_;
     std::vector<std::pair<std::string, float>> gates_;  // zones placed with an arch, by s
     double buildSeconds_ = 0;

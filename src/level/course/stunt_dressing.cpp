@@ -151,6 +151,19 @@ void StuntDressing::addGate(const std::string& kind, float s) {
     if (c == Boost) chevrons(c, s - 14.0f, s + 1.0f, 5.0f);
 }
 
+void StuntDressing::markCheckpoint(float s) {
+    const PathSample at = path_.at(s);
+    const glm::quat rot = heading(at.forward);
+    for (int side = -1; side <= 1; side += 2) {
+        const glm::vec3 foot = at.centre + at.across * (float(side) * (width_ * 0.5f + 0.9f));
+        meshgen::addBox(mesh(Post), foot + glm::vec3(0, 1.5f, 0), {0.25f, 3.0f, 0.25f}, rot);
+        // The flag points inwards, over the road's edge.
+        meshgen::addBox(mesh(Landing),
+                        foot + glm::vec3(0, 2.6f, 0) - at.right * (float(side) * 0.7f),
+                        {1.2f, 0.7f, 0.08f}, rot);
+    }
+}
+
 void StuntDressing::placeObstacles(const Json& obstacles) {
     Engine& e = course_.engine();
     std::mt19937 rng(9173u + unsigned(obstacles.size()));

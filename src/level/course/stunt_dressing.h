@@ -40,6 +40,8 @@ public:
     void markRamps(const nlohmann::json& kickers, float gapDepth);
     // An arch over a zone at `s`, "boost" or "slow"; a boost gate has arrows leading in.
     void addGate(const std::string& kind, float s);
+    // A pair of posts with flags at the road's sides where a checkpoint stands.
+    void markCheckpoint(float s);
     // The description's "obstacles" (kinds already checked): clusters of loose bodies.
     void placeObstacles(const nlohmann::json& obstacles);
     // Builds the meshes of everything added; call once after the last add.
