@@ -191,6 +191,34 @@ TEST_P(CourseTest, AtLeastEightStuntsOfFourKindsAndABigAirRampOntoItsLanding) {
     }
 }
 
+TEST_P(CourseTest, LooseObstaclesStandOnTheRoadAndComeToRest) {
+    CourseBuilder* b = build(GetParam());
+    ASSERT_TRUE(b->built());
+    std::vector<Rigidbody*> loose;
+    for (Rigidbody* rb : engine.findObjectsOfType<Rigidbody>())
+        if (rb->gameObject().transform().parent() &&
+            rb->gameObject().transform().parent()->gameObject().name().starts_with("Obstacles"))
+            loose.push_back(rb);
+    ASSERT_GE(loose.size(), 16u) << "two piles or more";
+    std::vector<glm::vec3> placed;
+    for (Rigidbody* rb : loose) placed.push_back(rb->gameObject().transform().position());
+    engine.runFrames(180);  // 3 s: the piles settle where they were put
+    for (std::size_t i = 0; i < loose.size(); ++i) {
+        const glm::vec3 p = loose[i]->gameObject().transform().position();
+        EXPECT_LT(glm::length(loose[i]->velocity()), 0.05f) << loose[i]->gameObject().name();
+        EXPECT_LT(glm::length(p - placed[i]), 0.3f) << loose[i]->gameObject().name();
+    }
+    // They are loose: one knocked forward slides off and settles again on the road.
+    Rigidbody* hit = loose.front();
+    const glm::vec3 before = hit->gameObject().transform().position();
+    hit->setVelocity(glm::vec3(0, 2, 0) + hit->gameObject().transform().forward() * 6.0f);
+    engine.runFrames(240);
+    const glm::vec3 after = hit->gameObject().transform().position();
+    EXPECT_GT(glm::length(after - before), 1.0f);
+    EXPECT_LT(glm::length(hit->velocity()), 0.05f);
+    EXPECT_NEAR(after.y, before.y, 0.8f) << "back down on the road";
+}
+
 INSTANTIATE_TEST_SUITE_P(AllCourses, CourseTest, ::testing::Range(1, 9));
 
 TEST(CarCatalog, SixDistinctCarsWithSaneHandling) {
