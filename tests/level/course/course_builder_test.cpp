@@ -1,8 +1,6 @@
 // The eight courses built headless: what a player would notice if a course were wrong (a road
 // that crosses itself, hills through the asphalt, jumps without a gap, no way for opponents to
 // follow the road) is checked on the real course files.
-#include "level/course/course_builder.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "game_data/car_catalog.h"
 #include "level/course/car_body.h"
+#include "level/course/course_builder.h"
 #include "platform/audio/audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -73,8 +72,7 @@ TEST_P(CourseTest, BuildsAPlayableRoad) {
         if (!s[i].gap)
             for (float side : {-0.5f, 0.0f, 0.5f}) {
                 const glm::vec3 p = s[i].centre + s[i].right * (side * width);
-                ASSERT_LT(b->groundHeight(p.x, p.z), p.y - 0.05f)
-                    << "terrain over the road at s=" << s[i].s;
+                ASSERT_LT(b->groundHeight(p.x, p.z), p.y - 0.05f) << "terrain over the road at s=" << s[i].s;
             }
         // The road never passes close to another stretch of itself.
         for (std::size_t j = i + 40; j < s.size(); j += 3) {
