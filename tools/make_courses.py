@@ -10,98 +10,198 @@ curve through them. Distances of kickers and raised sections are along the road.
 import json
 import math
 import os
+import struct
 import sys
+import zlib
 
+# Named kicker sizes, as the game reads them (CourseBuilder::readPath): ramp length, lip
+# height, gap, landing ramp height and length. Kickers of 8, 11 and 14 degrees at the lip, and
+# the big air ramp of about 25 degrees over a gap onto a landing ramp as high as its lip.
+SIZES = {"small": (14, 1.0, 0, 0, 0), "medium": (16, 1.6, 0, 0, 0), "large": (18, 2.3, 0, 0, 0),
+         "air": (24, 5.5, 26, 5.5, 45)}
+
+
+def K(size, **kw):
+    return dict(size=size, **kw)
+
+
+def G(length, height, gap, **kw):
+    """A gap jump of its own size onto the road beyond."""
+    return dict(length=length, height=height, gap=gap, **kw)
+
+
+AIR = K("air", speed=24)
+
+# Each course: the road as pieces, its jumps in order along the road (placed on straights by
+# place_kickers), raised sections (on pillars unless said otherwise), loose obstacles by kind,
+# and the pace of the opponents (cruise, corner, jump speeds).
 COURSES = {
     1: dict(name="Green Valley", theme="grass", width=14, seed=101,
             pieces=[("S", 160, 0), ("A", 160, 60, 2), ("S", 180, 0), ("A", 200, -90, -2),
-                    ("S", 220, 0), ("A", 180, 70, 3), ("S", 200, 0), ("A", 220, -40, -3), ("S", 140, 0)],
-            kickers=[dict(s=270, length=16, height=2.5, gap=12), dict(s=990, length=16, height=2.8, gap=14)],
-            raises=[dict(frm=580, to=700, height=5)], pace=(17, 8, 15), terrain=dict(amplitude=16, scale=150)),
+                    ("S", 220, 0), ("A", 180, 70, 3), ("S", 200, 0), ("A", 220, -40, -3), ("S", 180, 0)],
+            kickers=[K("small"), G(16, 2.5, 12), K("medium"), AIR],
+            raises=[dict(frm=580, to=700, height=7)], obstacles=["crate", "crate"],
+            pace=(17, 8, 15), terrain=dict(amplitude=16, scale=150)),
     2: dict(name="Lakeside Loop", theme="grass", width=14, seed=202,
             pieces=[("S", 200, 0), ("A", 180, 120, 0), ("S", 220, 2), ("A", 200, -100, 0),
                     ("S", 200, 0), ("A", 170, 90, -2), ("S", 300, 0), ("A", 240, -50, 0), ("S", 200, 0)],
-            kickers=[dict(s=300, length=16, height=2.6, gap=12), dict(s=900, length=16, height=3.0, gap=14),
-                     dict(s=1500, length=16, height=2.8, gap=14)],
-            raises=[dict(frm=1150, to=1280, height=6)], pace=(17, 8, 15), terrain=dict(amplitude=18, scale=130)),
+            kickers=[K("medium"), G(16, 2.6, 12, water=True), AIR, K("large"), G(16, 2.8, 14, water=True)],
+            raises=[dict(frm=1150, to=1280, height=8)], obstacles=["crate", "cone"],
+            pace=(17, 8, 15), terrain=dict(amplitude=18, scale=130)),
     3: dict(name="Downtown Dash", theme="city", width=13, seed=303,
             pieces=[("S", 260, 0), ("A", 70, 90, 0), ("S", 240, 0), ("A", 70, -90, 0), ("S", 260, 0),
                     ("A", 80, -90, 0), ("S", 220, 0), ("A", 70, 90, 0), ("S", 280, 0), ("A", 90, 60, 0), ("S", 160, 0)],
-            kickers=[dict(s=180, length=16, height=2.6, gap=12), dict(s=800, length=16, height=3.0, gap=15),
-                     dict(s=1500, length=16, height=3.0, gap=14)],
-            raises=[dict(frm=1050, to=1200, height=7)], pace=(17, 8, 15), terrain=dict(amplitude=6, scale=200)),
-    4: dict(name="Harbour Run", theme="city", width=13, seed=404,
+            kickers=[G(16, 2.6, 12), K("large"), AIR, K("medium"), G(16, 3.0, 14)],
+            raises=[dict(frm=1050, to=1200, height=12, slope=60)], obstacles=["cone", "barrel", "cone"],
+            pace=(17, 8, 15), terrain=dict(amplitude=6, scale=200)),
+    4: dict(name="Harbour Run", theme="city_harbour", width=13, seed=404,
             pieces=[("S", 200, 0), ("A", 110, 80, 0), ("S", 160, 0), ("A", 110, -110, 0), ("S", 200, 0),
                     ("A", 120, 120, 0), ("S", 220, 0), ("A", 100, -80, 0), ("S", 260, 0), ("A", 140, 50, 0), ("S", 200, 0)],
-            kickers=[dict(s=290, length=16, height=2.8, gap=14), dict(s=980, length=18, height=3.2, gap=16),
-                     dict(s=1700, length=16, height=3.0, gap=15)],
-            raises=[dict(frm=1250, to=1420, height=8)], pace=(18, 8, 16), terrain=dict(amplitude=8, scale=180)),
+            kickers=[K("medium"), AIR, G(16, 2.8, 14, water=True), K("large"), G(18, 3.2, 16, water=True)],
+            raises=[dict(frm=1250, to=1420, height=14, slope=70)], obstacles=["barrel", "crate"],
+            pace=(18, 8, 16), terrain=dict(amplitude=8, scale=180)),
     5: dict(name="Ridge Road", theme="mountain", width=12, seed=505,
             pieces=[("S", 180, 4), ("A", 90, 100, 6), ("S", 200, 8), ("A", 80, -140, 6), ("S", 220, -4),
                     ("A", 100, 120, -6), ("S", 240, 0), ("A", 120, -70, 4), ("S", 260, -6), ("A", 140, 40, 0), ("S", 200, 0)],
-            kickers=[dict(s=260, length=16, height=3.0, gap=15), dict(s=950, length=18, height=3.2, gap=16),
-                     dict(s=1750, length=18, height=3.4, gap=17)],
-            raises=[dict(frm=1300, to=1450, height=8)], pace=(18, 8, 16), terrain=dict(amplitude=40, scale=120)),
+            kickers=[G(16, 3.0, 15), K("large"), AIR, G(18, 3.2, 16), K("medium"), G(18, 3.4, 17)],
+            raises=[dict(frm=1300, to=1450, height=10, slope=60)], obstacles=["crate", "cone"],
+            pace=(18, 8, 16), terrain=dict(amplitude=40, scale=120)),
     6: dict(name="Summit Pass", theme="mountain", width=12, seed=606,
             pieces=[("S", 200, 6), ("A", 85, -120, 8), ("S", 180, 8), ("A", 85, 150, 8), ("S", 200, 4),
                     ("A", 95, -130, -4), ("S", 240, -8), ("A", 110, 90, -6), ("S", 260, 0), ("A", 130, -60, 0), ("S", 200, 0)],
-            kickers=[dict(s=280, length=18, height=3.2, gap=16), dict(s=1000, length=18, height=3.4, gap=17),
-                     dict(s=1650, length=18, height=3.2, gap=16), dict(s=2020, length=18, height=3.4, gap=17)],
-            raises=[dict(frm=1300, to=1460, height=9)], pace=(18, 8, 16), terrain=dict(amplitude=45, scale=110)),
+            kickers=[G(18, 3.2, 16), K("large"), G(18, 3.4, 17), AIR, G(18, 3.2, 16), G(18, 3.4, 17)],
+            raises=[dict(frm=1300, to=1460, height=12, slope=60)], obstacles=["crate", "crate", "cone"],
+            pace=(18, 8, 16), terrain=dict(amplitude=45, scale=110)),
     7: dict(name="Canyon Sprint", theme="desert", width=12, seed=707,
             pieces=[("S", 340, 0), ("A", 150, 70, 0), ("S", 320, 0), ("A", 130, -100, 0), ("S", 300, 2),
                     ("A", 140, 90, -2), ("S", 340, 0), ("A", 160, -60, 0), ("S", 300, 0)],
-            kickers=[dict(s=300, length=18, height=3.4, gap=17), dict(s=900, length=18, height=3.6, gap=18),
-                     dict(s=1500, length=18, height=3.4, gap=17), dict(s=2150, length=18, height=3.6, gap=18)],
-            raises=[dict(frm=1750, to=1950, height=9)], pace=(19, 9, 16), terrain=dict(amplitude=22, scale=160)),
+            kickers=[G(18, 3.4, 17), K("large"), AIR, G(18, 3.6, 18), K("medium"), G(18, 3.4, 17), G(18, 3.6, 18)],
+            raises=[dict(frm=1750, to=1950, height=12, slope=60)], obstacles=["barrel", "barrel"],
+            pace=(19, 9, 16), terrain=dict(amplitude=22, scale=160)),
     8: dict(name="Mesa Madness", theme="desert", width=12, seed=808,
             pieces=[("S", 200, 0), ("A", 90, -110, 2), ("S", 200, 0), ("A", 80, 140, 0), ("S", 220, -2),
                     ("A", 90, -120, 0), ("S", 240, 0), ("A", 100, 100, 2), ("S", 240, 0), ("A", 110, -70, -2), ("S", 180, 0)],
-            kickers=[dict(s=180, length=18, height=3.4, gap=17), dict(s=660, length=18, height=3.6, gap=18),
-                     dict(s=1180, length=18, height=3.6, gap=18), dict(s=1700, length=18, height=3.6, gap=18),
-                     dict(s=1980, length=18, height=3.4, gap=17)],
-            raises=[dict(frm=1380, to=1560, height=10)], pace=(19, 9, 17), terrain=dict(amplitude=28, scale=140)),
+            kickers=[G(18, 3.4, 17), AIR, G(18, 3.6, 18), K("large"), G(18, 3.6, 18), G(18, 3.4, 17)],
+            raises=[dict(frm=1380, to=1560, height=14, slope=70)], obstacles=["barrel", "cone", "barrel"],
+            pace=(19, 9, 17), terrain=dict(amplitude=28, scale=140)),
 }
 
 
-def straights(pieces):
-    """(start, end) distances of the straight pieces, and the road's length."""
+def kicker_span(k):
+    """Road a kicker takes, from its foot to where its landing meets the road again."""
+    if "size" in k:
+        length, _, gap, _, landing_length = SIZES[k["size"]]
+    else:
+        length, gap, landing_length = k["length"], k["gap"], 0
+    return length + gap + landing_length
+
+
+def pieces_spans(pieces):
+    """(kind, start, end, piece) of every piece along the road, and the road's length."""
     s, out = 0.0, []
     for p in pieces:
-        if p[0] == "S":
-            out.append((s, s + p[1]))
-            s += p[1]
-        else:
-            s += abs(math.radians(p[2])) * p[1]
+        n = p[1] if p[0] == "S" else abs(math.radians(p[2])) * p[1]
+        out.append((p[0], s, s + n, p))
+        s += n
     return out, s
 
 
+def straights(pieces):
+    spans, length = pieces_spans(pieces)
+    return [(a, b) for kind, a, b, _ in spans if kind == "S"], length
+
+
+def raise_spans(c):
+    return [(r["frm"] - r.get("slope", 40) - 20, r["to"] + r.get("slope", 40) + 20) for r in c["raises"]]
+
+
 def place_kickers(c):
-    """Puts each kicker on a straight, with the landing and 40 m after it straight too, and the
-    last landing well before the finish; a long straight can take two."""
+    """Puts the kickers in order along the straights, each with its landing and 40 m after it on
+    the straight too, away from the raised sections, spread over the road; the last one lands
+    well before the finish."""
     spans, length = straights(c["pieces"])
-    slots = []
-    for a, b in spans:
-        start = max(a + 15, 90.0)
-        while True:
-            k = c["kickers"][0]
-            need = k["length"] + k["gap"] + 50
-            if start + need > b or start + need > length - 90:
-                break
-            slots.append(start)
-            start += need + 60
-    kick = []
-    # Spread the kickers over the slots, first to last.
+    blocked = raise_spans(c)
     n = len(c["kickers"])
+    cursor, kick = 90.0, []
     for i, k in enumerate(c["kickers"]):
-        if not slots:
-            break
-        j = round(i * (len(slots) - 1) / max(1, n - 1)) if len(slots) >= n else min(i, len(slots) - 1)
+        need = kicker_span(k) + 40
+        want = max(cursor, 90 + (length - 250) * i / max(1, n - 1) * 0.85)
+        placed = None
+        for attempt in (want, cursor):
+            for a, b in spans:
+                p = max(a + 15, attempt)
+                while p + need <= b and p + need <= length - 90:
+                    if all(p + need < lo or p > hi for lo, hi in blocked):
+                        placed = p
+                        break
+                    p += 10
+                if placed is not None:
+                    break
+            if placed is not None:
+                break
+        if placed is None:
+            raise SystemExit(f"{c['name']}: no room for kicker {i + 1} ({k})")
         k = dict(k)
-        k["s"] = round(slots[j])
-        if all(abs(k["s"] - o["s"]) > 40 for o in kick):
-            kick.append(k)
+        k["s"] = round(placed)
+        kick.append(k)
+        cursor = placed + need + 30
     return kick
+
+
+def banks(c):
+    """Every tight bend is banked towards its inside, steeper the tighter it is."""
+    spans, _ = pieces_spans(c["pieces"])
+    out = []
+    for kind, a, b, p in spans:
+        if kind != "A" or p[1] > 170 or b - a < 60:
+            continue
+        v = c["pace"][0]
+        angle = min(24.0, max(8.0, math.degrees(math.atan(v * v / (p[1] * 9.81))) * 0.8))
+        out.append({"from": round(a + 6), "to": round(b - 6), "angle": round(math.copysign(angle, p[2]), 1)})
+    return out
+
+
+def half_pipes(c, kick, obst, length_of=70):
+    """One half-pipe on the longest free stretch of straight, clear of the jumps, raised
+    sections and obstacles, its walls to ride."""
+    spans, length = straights(c["pieces"])
+    busy = ([(k["s"] - 60, k["s"] + kicker_span(k) + 20) for k in kick] + raise_spans(c)
+            + [(o["s"] - 30, o["s"] + 30) for o in obst])
+    best = None
+    for a, b in spans:
+        p = a + 10
+        while p + length_of <= b - 10:
+            if all(p + length_of < lo or p > hi for lo, hi in busy) and 80 < p < length - 120:
+                best = best or p
+                # Prefer the middle of the road over its start.
+                if abs(p - length / 2) < abs(best - length / 2):
+                    best = p
+            p += 10
+    return [] if best is None else [{"from": round(best), "to": round(best + length_of), "radius": 4}]
+
+
+def obstacles(c, kick):
+    """Clusters of loose obstacles on straights, clear of the jumps and raised sections."""
+    spans, length = straights(c["pieces"])
+    busy = [(k["s"] - 60, k["s"] + kicker_span(k) + 20) for k in kick] + raise_spans(c)
+    free = []
+    for a, b in spans:
+        p = a + 20
+        while p + 20 <= b:
+            if all(p + 20 < lo or p > hi for lo, hi in busy) and 60 < p < length - 80:
+                free.append(p)
+            p += 10
+    out = []
+    kinds = c["obstacles"]
+    for i, kind in enumerate(kinds):
+        if not free:
+            break
+        j = round((i + 0.5) * (len(free) - 1) / len(kinds))
+        s = free[j]
+        if any(abs(s - o["s"]) < 60 for o in out):
+            continue
+        out.append({"s": round(s), "kind": kind, "count": 8 if kind != "cone" else 12})
+    return out
 
 
 def points(pieces, step=40.0):
@@ -135,11 +235,13 @@ OPPONENT_STYLES = {1: [0, 2, 3, 0], 2: [1, 0, 2, 3], 3: [4, 1, 0, 3], 4: [3, 4, 
                    5: [5, 3, 2, 1], 6: [2, 5, 4, 1], 7: [4, 1, 5, 3], 8: [1, 4, 5, 4]}
 
 
-def zone(name, s, width, component, pad=None, fields=None):
+def zone(name, s, width, component, pad=None, fields=None, gate=None):
     z = {"name": name, "s": s, "up": 0.05, "size": [width, 3, 2], "center": [0, 1.5, 0],
          "components": [{"type": component, "fields": fields or {}}]}
     if pad:
         z["visual"] = {"shape": "plane", "size": [width, 1, 2.5], "material": pad}
+    if gate:
+        z["gate"] = gate
     return z
 
 
@@ -147,15 +249,21 @@ def placements(c, length):
     w = c["width"]
     kick = c["kickers"]
     place = []
-    for i, k in enumerate(kick):
+    # A boost gate before every jump over a gap.
+    jumps = [k for k in kick if "gap" in k or k.get("size") == "air"]
+    for i, k in enumerate(jumps):
         place.append(zone("boostZone" if i == 0 else f"boostZone{i + 1}", k["s"] - 45, w,
-                          "fastroration", "boost_pad"))
+                          "fastroration", "boost_pad", gate="boost"))
+
+    def size(k):
+        length, height, gap = (SIZES[k["size"]][:3] if "size" in k else (k["length"], k["height"], k["gap"]))
+        return length, height, gap
     # Slow motion over the two biggest jumps.
-    biggest = sorted(range(len(kick)), key=lambda i: -kick[i]["height"] * kick[i]["gap"])[:2]
+    biggest = sorted(range(len(jumps)), key=lambda i: -size(jumps[i])[1] * size(jumps[i])[2])[:2]
     for n, i in enumerate(sorted(biggest)):
-        k = kick[i]
+        k = jumps[i]
         place.append(zone("slowMotionZone" if n == 0 else f"slowMotionZone{n + 1}",
-                          k["s"] + k["length"] - 5, w, "slowmotion", "slow_pad"))
+                          k["s"] + size(k)[0] - 5, w, "slowmotion", "slow_pad", gate="slow"))
     place.append(zone("rearCameraZone", round(length * 0.3), w, "backcameracolider",
                       fields={"comptcam": "@rearView"}))
     s_floor = round(length * 0.22)
@@ -189,12 +297,84 @@ def placements(c, length):
     # biggest jump, the finish from ahead, and the whole course from high up.
     first = kick[0]["s"]
     raise_s = c["raises"][0]["frm"] if c["raises"] else length * 0.5
-    big = kick[biggest[0]]["s"]
+    big = jumps[biggest[0]]["s"]
     views = [(20, 0, 6, [12, 0, 0]), (first + 10, -18, 6, [10, 70, 0]), (raise_s, 20, 12, [15, -60, 0]),
              (big + 12, 18, 6, [10, -70, 0]), (fin + 30, 0, 8, [12, 180, 0]), (length * 0.5, 80, 90, [50, -90, 0])]
     for i, (vs, lat, up, rot) in enumerate(views):
         place.append({"object": f"extraCam{i + 1}", "s": vs, "lateral": lat, "up": up, "rotation": rot})
     return place
+
+
+THEME_GROUND = {"grass": (96, 150, 78), "city": (150, 150, 156), "city_harbour": (128, 140, 152),
+                "mountain": (120, 118, 104), "desert": (214, 184, 128), "snow": (232, 236, 242)}
+FEATURE_COLOURS = {"kicker": (255, 216, 26), "gap jump": (255, 140, 0), "air ramp": (230, 30, 30),
+                   "elevated road": (150, 80, 200), "banked curve": (40, 200, 230),
+                   "obstacles": (140, 90, 40), "half-pipe": (240, 240, 240), "boost": (255, 122, 26), "slow": (58, 160, 255)}
+
+
+def write_png(path, w, h, pixels):
+    """pixels: rows of (r, g, b) tuples."""
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in pixels)
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xffffffff)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def overview(doc, path, size=256):
+    """The course from above: the road, its stunts in their colours, the start (green) and the
+    finish (white), for the level selection."""
+    pts = doc["points"]
+    acc = [0.0]
+    for i in range(1, len(pts)):
+        acc.append(acc[-1] + math.hypot(pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1]))
+
+    def at(s):
+        s = max(0.0, min(s, acc[-1]))
+        i = max(1, next((k for k in range(1, len(acc)) if acc[k] >= s), len(acc) - 1))
+        t = (s - acc[i - 1]) / max(1e-6, acc[i] - acc[i - 1])
+        return (pts[i - 1][0] + (pts[i][0] - pts[i - 1][0]) * t, pts[i - 1][1] + (pts[i][1] - pts[i - 1][1]) * t)
+    xs, zs = [p[0] for p in pts], [p[1] for p in pts]
+    span = max(max(xs) - min(xs), max(zs) - min(zs)) * 1.12 + 1
+    cx, cz = (max(xs) + min(xs)) / 2, (max(zs) + min(zs)) / 2
+    img = [[THEME_GROUND.get(doc["theme"], (100, 140, 90))] * size for _ in range(size)]
+
+    def px(x, z):
+        return (int((x - cx) / span * size + size / 2), int(size / 2 - (z - cz) / span * size))
+
+    def dot(x, z, r, colour):
+        u, v = px(x, z)
+        for j in range(v - r, v + r + 1):
+            for i in range(u - r, u + r + 1):
+                if 0 <= i < size and 0 <= j < size and (i - u) ** 2 + (j - v) ** 2 <= r * r:
+                    img[j][i] = colour
+
+    def stretch(a, b, r, colour):
+        s = a
+        while s <= b:
+            dot(*at(s), r, colour)
+            s += 2.0
+    stretch(0, acc[-1], 3, (60, 60, 64))
+    kinds = []
+    for k in doc["kickers"]:
+        length, _, gap, _, landing = SIZES[k["size"]] if "size" in k else (k["length"], 0, k["gap"], 0, 0)
+        kinds.append(("air ramp" if k.get("size") == "air" else "gap jump" if gap else "kicker",
+                      k["s"], k["s"] + length + gap + landing))
+    kinds += [("elevated road", r["from"], r["to"]) for r in doc["raises"]]
+    kinds += [("banked curve", b["from"], b["to"]) for b in doc.get("banks", [])]
+    kinds += [("half-pipe", h["from"], h["to"]) for h in doc.get("halfPipes", [])]
+    for kind, a, b in kinds:
+        stretch(a, b, 3, FEATURE_COLOURS[kind])
+    for o in doc.get("obstacles", []):
+        dot(*at(o["s"]), 3, FEATURE_COLOURS["obstacles"])
+    for p in doc["place"]:
+        if p.get("gate"):
+            dot(*at(p["s"]), 4, FEATURE_COLOURS[p["gate"]])
+    dot(*at(22), 5, (40, 220, 60))
+    dot(*at(acc[-1] - 25), 5, (255, 255, 255))
+    write_png(path, size, size, img)
 
 
 def scene(n, c, template):
@@ -228,7 +408,11 @@ def main(root):
             "name": c["name"], "theme": c["theme"], "seed": c["seed"], "width": c["width"],
             "points": points(c["pieces"]),
             "kickers": c["kickers"],
-            "raises": [{"from": r["frm"], "to": r["to"], "height": r["height"]} for r in c["raises"]],
+            "raises": [{"from": r["frm"], "to": r["to"], "height": r["height"], "slope": r.get("slope", 40),
+                        "pillars": r.get("pillars", True)} for r in c["raises"]],
+            "banks": banks(c),
+            "obstacles": obstacles(c, c["kickers"]),
+            "halfPipes": half_pipes(c, c["kickers"], obstacles(c, c["kickers"])),
             "terrain": dict(resolution=161, **c["terrain"]),
             "props": {"count": 240},
             "opponents": {"cruise": c["pace"][0], "corner": c["pace"][1], "jump": c["pace"][2]},
@@ -245,6 +429,7 @@ def main(root):
         with open(os.path.join(root, "courses", f"course{n}.json"), "w") as f:
             json.dump(doc, f, indent=1)
             f.write("\n")
+        overview(doc, os.path.join(root, "courses", f"course{n}_overview.png"))
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include "level/course/car_body.h"
 #include "level/course/course_mesh.h"
 #include "level/course/course_theme.h"
+#include "level/course/stunt_dressing.h"
 #include "level/zones/respawn_zone.h"
 #include "platform/core/engine.h"
 #include "platform/core/json_schema.h"
@@ -24,6 +25,8 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/services/user_settings.h"
 #include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/checkpoint.h"
+#include "platform/vehicle/waypoint_speed.h"
 
 namespace qv {
 
@@ -97,14 +100,27 @@ JsonSchema makeCourseSchema() {
     using T = JsonType;
     constexpr auto Required = JsonKey::Required;
     constexpr auto Optional = JsonKey::Optional;
-    const JsonSchema kicker = {{"s", T::Number, Required},
-                               {"length", T::Number},
-                               {"height", T::Number},
-                               {"gap", T::Number}};
+    const JsonSchema kicker = {
+        {"s", T::Number, Required},   {"size", T::String},   {"length", T::Number},
+        {"height", T::Number},        {"gap", T::Number},    {"landing", T::Number},
+        {"landingLength", T::Number}, {"water", T::Boolean}, {"speed", T::Number}};
     const JsonSchema raise = {{"from", T::Number, Required},
                               {"to", T::Number, Required},
                               {"height", T::Number},
-                              {"slope", T::Number}};
+                              {"slope", T::Number},
+                              {"pillars", T::Boolean}};
+    const JsonSchema bank = {{"from", T::Number, Required},
+                             {"to", T::Number, Required},
+                             {"angle", T::Number, Required},
+                             {"ease", T::Number},
+                             {"speed", T::Number}};
+    const JsonSchema halfPipe = {
+        {"from", T::Number, Required}, {"to", T::Number, Required}, {"radius", T::Number}};
+    const JsonSchema obstacle = {{"s", T::Number, Required},
+                                 {"kind", T::String, Required},
+                                 {"count", T::Integer},
+                                 {"lateral", T::Number},
+                                 {"spread", T::Number}};
     const JsonSchema terrain = {{"size", T::Number},
                                 {"resolution", T::Integer},
                                 {"amplitude", T::Number},
@@ -126,6 +142,7 @@ JsonSchema makeCourseSchema() {
                                {"center", T::Vec3},
                                {"trigger", T::Boolean},
                                {"active", T::Boolean},
+                               {"gate", T::String},
                                {"visual", T::Object, Optional, visual},
                                {"components", T::ObjectList, Optional, component}};
     return {
@@ -140,9 +157,13 @@ JsonSchema makeCourseSchema() {
         {"points", T::Vec3List, Required},
         {"kickers", T::ObjectList, Optional, kicker},
         {"raises", T::ObjectList, Optional, raise},
+        {"banks", T::ObjectList, Optional, bank},
+        {"halfPipes", T::ObjectList, Optional, halfPipe},
+        {"obstacles", T::ObjectList, Optional, obstacle},
         {"terrain", T::Object, Optional, terrain},
         {"props", T::Object, Optional, {{"count", T::Integer}}},
         {"opponents", T::Object, Optional, pace},
+        {"checkpoints", T::Object, Optional, {{"every", T::Number}}},
         {"place", T::ObjectList, Optional, placed},
     };
 }
@@ -150,6 +171,132 @@ JsonSchema makeCourseSchema() {
 const JsonSchema& courseSchema() {
     static const JsonSchema s = makeCourseSchema();
     return s;
+}
+
+// Values the key table lets through but the builder cannot use: a spacing of zero would lay
+// samples forever, a negative size turns meshes inside out. Each rule names a key by its path.
+struct RangeRule {
+    const char* list;  // list the key is in ("" for the top level)
+    const char* key;
+    float min;
+    bool inclusive;  // min itself allowed
+    float max;
+};
+
+constexpr RangeRule kRanges[] = {
+    {"", "width", 2.0f, true, 60.0f},
+    {"", "spacing", 0.25f, true, 20.0f},
+    {"", "waypointSpacing", 1.0f, true, 200.0f},
+    {"kickers", "length", 0.0f, false, 200.0f},
+    {"kickers", "height", 0.0f, true, 40.0f},
+    {"kickers", "gap", 0.0f, true, 150.0f},
+    {"kickers", "landing", 0.0f, true, 40.0f},
+    {"kickers", "landingLength", 0.0f, false, 300.0f},
+    {"kickers", "speed", 0.0f, true, 80.0f},
+    {"raises", "height", 0.0f, true, 80.0f},
+    {"raises", "slope", 0.0f, false, 400.0f},
+    {"banks", "angle", -80.0f, true, 80.0f},
+    {"banks", "ease", 0.0f, false, 400.0f},
+    {"banks", "speed", 0.0f, true, 80.0f},
+    {"halfPipes", "radius", 1.0f, true, 20.0f},
+    {"obstacles", "count", 0.0f, true, 60.0f},
+    {"obstacles", "spread", 0.0f, true, 40.0f},
+    {"terrain", "size", 10.0f, true, 20000.0f},
+    {"terrain", "scale", 0.0f, false, 1e6f},
+    {"props", "count", 0.0f, true, 100000.0f},
+    {"checkpoints", "every", 0.0f, false, 1e6f},
+};
+
+bool outOfRange(const Json& v, const RangeRule& r) {
+    const float x = v.get<float>();
+    return !(r.inclusive ? x >= r.min : x > r.min) || x > r.max;
+}
+
+std::string rangeText(const RangeRule& r) {
+    return fmt::format("must be {} {} and at most {}", r.inclusive ? "at least" : "more than",
+                       r.min, r.max);
+}
+
+// After the key check: every value within what the builder can use, sizes not negative, each
+// stretch ending after it starts. `error` names the key by its path, as the key check does.
+bool checkCourseRanges(const Json& d, std::string& error) {
+    for (const RangeRule& r : kRanges) {
+        if (!*r.list) {
+            if (d.contains(r.key) && outOfRange(d[r.key], r)) {
+                error = fmt::format("'{}': {}", r.key, rangeText(r));
+                return false;
+            }
+            continue;
+        }
+        if (!d.contains(r.list)) continue;
+        const Json& l = d[r.list];
+        if (l.is_object()) {
+            if (l.contains(r.key) && outOfRange(l[r.key], r)) {
+                error = fmt::format("'{}.{}': {}", r.list, r.key, rangeText(r));
+                return false;
+            }
+            continue;
+        }
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (l[i].contains(r.key) && outOfRange(l[i][r.key], r)) {
+                error = fmt::format("'{}[{}].{}': {}", r.list, i, r.key, rangeText(r));
+                return false;
+            }
+    }
+    for (const char* list : {"raises", "banks", "halfPipes"})
+        if (d.contains(list))
+            for (std::size_t i = 0; i < d[list].size(); ++i)
+                if (d[list][i]["to"].get<float>() <= d[list][i]["from"].get<float>()) {
+                    error = fmt::format("'{}[{}].to': must be past 'from'", list, i);
+                    return false;
+                }
+    if (d.contains("place"))
+        for (std::size_t i = 0; i < d["place"].size(); ++i) {
+            const Json& p = d["place"][i];
+            for (const char* key : {"size", "visual"}) {
+                const Json* v = p.contains(key) ? &p[key] : nullptr;
+                if (v && v->is_object()) v = v->contains("size") ? &(*v)["size"] : nullptr;
+                if (!v) continue;
+                for (int k = 0; k < 3; ++k)
+                    if ((*v)[k].get<float>() < 0) {
+                        error = fmt::format("'place[{}].{}': sizes must not be negative", i,
+                                            std::string(key) == "visual" ? "visual.size" : key);
+                        return false;
+                    }
+            }
+        }
+    // Names from a short list: kicker sizes, obstacle kinds, zone gates.
+    struct Choice {
+        const char* list;
+        const char* key;
+        std::vector<std::string> allowed;
+    };
+    const Choice choices[] = {{"kickers", "size", {"small", "medium", "large", "air"}},
+                              {"obstacles", "kind", {"crate", "barrel", "cone"}},
+                              {"place", "gate", {"boost", "slow"}}};
+    for (const Choice& c : choices)
+        if (d.contains(c.list))
+            for (std::size_t i = 0; i < d[c.list].size(); ++i) {
+                const Json& item = d[c.list][i];
+                if (!item.contains(c.key)) continue;
+                const std::string v = item[c.key].get<std::string>();
+                if (std::find(c.allowed.begin(), c.allowed.end(), v) == c.allowed.end()) {
+                    error = fmt::format("'{}[{}].{}': '{}' is not one of {}", c.list, i, c.key, v,
+                                        fmt::join(c.allowed, ", "));
+                    return false;
+                }
+            }
+    // The road's own length bounds what the builder lays (samples, waypoints, terrain).
+    const Json& pts = d["points"];
+    float length = 0;
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        length += std::hypot(pts[i][0].get<float>() - pts[i - 1][0].get<float>(),
+                             pts[i][1].get<float>() - pts[i - 1][1].get<float>());
+    if (!(length <= 20000.0f)) {
+        error = fmt::format("'points': the road is {:.0f} m long, at most 20000 m", length);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -194,16 +341,49 @@ bool CourseBuilder::readPath(const Json& d, const std::string& src) {
         }
         std::vector<CourseKicker> kickers;
         const Json kickerList = d.value("kickers", Json::array());
-        for (auto& k : kickerList)
-            kickers.push_back({k.at("s").get<float>(), k.value("length", 14.0f),
-                               k.value("height", 3.0f), k.value("gap", 0.0f)});
+        for (auto& k : kickerList) {
+            // Named sizes: kickers of 8, 11 and 14 degrees at the lip, and the big air ramp.
+            const std::string size = k.value("size", std::string());
+            CourseKicker preset;
+            if (size == "small")
+                preset = {0, 14, 1.0f};
+            else if (size == "medium")
+                preset = {0, 16, 1.6f};
+            else if (size == "large")
+                preset = {0, 18, 2.3f};
+            else if (size == "air")
+                preset = {0, 24, 5.5f, 26, 5.5f, 45};
+            else
+                preset = {0, 14, 3.0f};  // sizes were checked with the other keys
+            CourseKicker c;
+            c.s = k.at("s").get<float>();
+            c.length = k.value("length", preset.length);
+            c.height = k.value("height", preset.height);
+            c.gap = k.value("gap", preset.gap);
+            c.landing = k.value("landing", preset.landing);
+            c.landingLength = k.value("landingLength", preset.landingLength);
+            c.speed = k.value("speed", 0.0f);
+            kickers.push_back(c);
+        }
         std::vector<CourseRaise> raises;
         const Json raiseList = d.value("raises", Json::array());
         for (auto& r : raiseList)
             raises.push_back({r.at("from").get<float>(), r.at("to").get<float>(),
-                              r.value("height", 6.0f), r.value("slope", 40.0f)});
+                              r.value("height", 6.0f), r.value("slope", 40.0f),
+                              r.value("pillars", false)});
+        std::vector<CourseBank> banks;
+        const Json bankList = d.value("banks", Json::array());
+        for (auto& b : bankList)
+            banks.push_back({b.at("from").get<float>(), b.at("to").get<float>(),
+                             b.at("angle").get<float>(), b.value("ease", 20.0f),
+                             b.value("speed", 0.0f)});
+        std::vector<CourseHalfPipe> halfPipes;
+        const Json pipeList = d.value("halfPipes", Json::array());
+        for (auto& h : pipeList)
+            halfPipes.push_back(
+                {h.at("from").get<float>(), h.at("to").get<float>(), h.value("radius", 4.0f)});
         width_ = d.value("width", 12.0f);
-        path_.build(pts, d.value("spacing", 2.0f), width_, kickers, raises);
+        path_.build(pts, d.value("spacing", 2.0f), width_, kickers, raises, banks, halfPipes);
     } catch (const std::exception& e) {
         log::errorf("course '{}': bad road description: {}", src, e.what());
         return false;
@@ -213,18 +393,15 @@ bool CourseBuilder::readPath(const Json& d, const std::string& src) {
 
 bool CourseBuilder::build(const Json& d, const std::string& src) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (std::string error; !checkJson(d, courseSchema(), "", error)) {
+    if (std::string error;
+        !checkJson(d, courseSchema(), "", error) || !checkCourseRanges(d, error)) {
         log::errorf("course '{}': {}", src, error);
         return false;
     }
     if (!readPath(d, src)) return false;
     Engine& e = engine();
     root_ = e.createObject("Course");
-    // Props follow the level's theme: a level replayed on this course under another texture
-    // set gets that set's trees, rocks or buildings.
-    builtTheme_ = theme.empty() ? d.value("theme", std::string("grass")) : theme;
-    if (theme.empty())
-        if (const LevelEntry* e = levelEntry(LevelLoader::scene)) builtTheme_ = e->props;
+    builtTheme_ = themeFor(d);
     std::string themeError;
     theme_ = Assets::load<CourseTheme>(builtTheme_, themeError).shared();
     // Without its theme the course is still built and drivable, only bare.
@@ -237,6 +414,7 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     buildProps(d);
     buildFinish();
     buildDitchResets();
+    buildCheckpoints(d);
     buildWaypoints(d);
     placeCars();
     if (GameObject* cam = overhead.get()) {
@@ -247,9 +425,43 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
         cam->transform().lookAt(at.centre + at.forward * 20.0f);
     }
     const bool placed = placeObjects(d, src);
+    dressStunts(d);
     built_ = true;
     buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return placed && theme_;
+}
+
+void CourseBuilder::dressStunts(const Json& d) {
+    StuntDressing dressing(*this, root_, width_);
+    const Json t = d.value("terrain", Json::object());
+    dressing.markRamps(d.value("kickers", Json::array()), t.value("gapDepth", 7.0f));
+    for (const auto& r : path_.raises())
+        features_.push_back(
+            {r.pillars ? "elevated road" : "raised road", r.from - r.slope, r.to + r.slope});
+    for (const auto& b : path_.banks()) features_.push_back({"banked curve", b.from, b.to});
+    for (const auto& h : path_.halfPipes()) features_.push_back({"half-pipe", h.from, h.to});
+    // Gate and obstacle kinds were checked with the other keys.
+    for (const auto& [kind, s] : gates_) dressing.addGate(kind, s);
+    for (float s : checkpointS_) dressing.markCheckpoint(s);
+    gates_.clear();
+    dressing.placeObstacles(d.value("obstacles", Json::array()));
+    dressing.finish();
+    features_.insert(features_.end(), dressing.features.begin(), dressing.features.end());
+    std::sort(features_.begin(), features_.end(),
+              [](const CourseFeature& a, const CourseFeature& b) { return a.from < b.from; });
+}
+
+// Props follow the level's theme: a level replayed on this course under another texture set
+// gets that set's trees, rocks or buildings.
+std::string CourseBuilder::themeFor(const Json& d) const {
+    if (!theme.empty()) return theme;
+    const std::string own = d.value("theme", std::string("grass"));
+    if (const LevelEntry* e = levelEntry(LevelLoader::scene)) {
+        const std::string family(e->props);
+        // A course with its own variant of the level's theme ("city_harbour") keeps it.
+        return own.starts_with(family + "_") ? own : family;
+    }
+    return own;
 }
 
 float CourseBuilder::groundHeight(float x, float z) const {
@@ -337,7 +549,9 @@ void CourseBuilder::buildTerrain(const Json& d) {
             const float dist = std::sqrt(bestD);
             const PathSample& s = samples[best];
             const float base = s.centre.y - path_.featureHeight(s.s) - 0.25f;
-            const float target = nearGap(s.s) ? base - gapDepth : base;
+            // Under a bank the low edge dips below the centre line: the ground drops with it.
+            const float dip = width_ * 0.5f * std::abs(std::sin(path_.bankAt(s.s)));
+            const float target = (nearGap(s.s) ? base - gapDepth : base) - dip;
             const float w = smoothstep01((dist - corridor) / 30.0f);
             h = glm::mix(target, std::max(h + base * 0.5f, target), w);
             // The road's own base is the floor near it: hills never cover the road.
@@ -409,14 +623,76 @@ private:
 
     // Asphalt between two samples, and each side's skirt and rail.
     void surface(Stretch& st, std::size_t i, const PathSample& a, const PathSample& b) {
-        const glm::vec3 al = a.centre - a.right * half_, ar = a.centre + a.right * half_;
-        const glm::vec3 bl = b.centre - b.right * half_, br = b.centre + b.right * half_;
+        const glm::vec3 al = a.centre - a.across * half_, ar = a.centre + a.across * half_;
+        const glm::vec3 bl = b.centre - b.across * half_, br = b.centre + b.across * half_;
         const float v0 = a.s / width_, v1 = b.s / width_;
-        st.road->addTriangle(al, ar, br, {0, v0}, {1, v0}, {1, v1}, {0, 1, 0});
-        st.road->addTriangle(al, br, bl, {0, v0}, {1, v1}, {0, v1}, {0, 1, 0});
+        const glm::vec3 up = glm::normalize(glm::cross(a.forward, a.across));
+        st.road->addTriangle(al, ar, br, {0, v0}, {1, v0}, {1, v1}, up);
+        st.road->addTriangle(al, br, bl, {0, v0}, {1, v1}, {0, v1}, up);
         colliderQuad(al, ar, br, bl);
+        const bool onPillars = course_.path().pillarsAt(a.s) != nullptr;
+        if (onPillars) {
+            pillars(st, i, a, al, ar);
+            return;
+        }
+        float radius = 0;
+        const float rise = course_.path().halfPipeAt(a.s, &radius);
+        if (rise > 0.01f) {
+            for (int side = -1; side <= 1; side += 2)
+                wall(st, a, b, side, side < 0 ? al : ar, side < 0 ? bl : br, radius);
+            return;
+        }
         for (int side = -1; side <= 1; side += 2)
             edge(st, i, a, side, side < 0 ? al : ar, side < 0 ? bl : br);
+    }
+
+    // A half-pipe's wall: a quarter circle up from the road's edge, in eight facets, its height
+    // eased in at either end of the stretch. A skirt closes it down to the ground behind.
+    void wall(Stretch& st, const PathSample& a, const PathSample& b, int side, glm::vec3 ea,
+              glm::vec3 eb, float radius) {
+        const CoursePath& path = course_.path();
+        const float ka = path.halfPipeAt(a.s), kb = path.halfPipeAt(b.s);
+        const float reach = glm::radians(80.0f);
+        const int facets = 8;
+        auto at = [&](const PathSample& p, glm::vec3 edge, float k, int f) {
+            const float t = reach * k * float(f) / facets;
+            return edge + p.right * (float(side) * radius * std::sin(t)) +
+                   glm::vec3(0, radius * (1 - std::cos(t)), 0);
+        };
+        for (int f = 0; f < facets; ++f) {
+            const glm::vec3 p0 = at(a, ea, ka, f), p1 = at(a, ea, ka, f + 1);
+            const glm::vec3 q0 = at(b, eb, kb, f), q1 = at(b, eb, kb, f + 1);
+            const glm::vec3 inward = glm::normalize(glm::cross(q0 - p0, p1 - p0)) * float(side);
+            st.sides->addQuad(p0, q0, q1, p1, inward, {glm::length(q0 - p0) / 4, 0.5f});
+            if (side < 0)
+                colliderQuad(p0, p1, q1, q0);
+            else
+                colliderQuad(p0, q0, q1, p1);
+        }
+        const glm::vec3 topA = at(a, ea, ka, facets), topB = at(b, eb, kb, facets);
+        const float ga = course_.groundHeight(topA.x, topA.z) - 0.3f;
+        const float gb = course_.groundHeight(topB.x, topB.z) - 0.3f;
+        st.sides->addQuad(topA, topB, glm::vec3(topB.x, gb, topB.z), glm::vec3(topA.x, ga, topA.z),
+                          a.right * float(side));
+    }
+
+    // Elevated road: a thin deck with open sides, a pillar under it every 16 m.
+    void pillars(Stretch& st, std::size_t i, const PathSample& a, glm::vec3 al, glm::vec3 ar) {
+        const glm::vec3 drop(0, 0.8f, 0);
+        const PathSample& b = course_.path().samples()[i + 1];
+        const glm::vec3 bl = b.centre - b.across * half_, br = b.centre + b.across * half_;
+        st.sides->addQuad(al, bl, bl - drop, al - drop, -a.right);
+        st.sides->addQuad(br, ar, ar - drop, br - drop, a.right);
+        st.sides->addQuad(al - drop, bl - drop, br - drop, ar - drop, {0, -1, 0});
+        if (i % 8 != 0) return;
+        const float ground = course_.groundHeight(a.centre.x, a.centre.z) - 0.5f;
+        const float top = a.centre.y - 0.8f;
+        if (top - ground < 1.0f) return;
+        for (int side = -1; side <= 1; side += 2) {
+            const glm::vec3 foot = a.centre + a.right * (float(side) * half_ * 0.55f);
+            meshgen::addBox(*st.sides, glm::vec3(foot.x, (top + ground) * 0.5f, foot.z),
+                            {1.4f, top - ground, 1.4f}, headingRotation(a.forward));
+        }
     }
 
     // Side skirts down to the ground, so raised sections stand on something; then the rail.
@@ -628,6 +904,42 @@ void CourseBuilder::buildDitchResets() {
     }
 }
 
+void CourseBuilder::buildCheckpoints(const Json& d) {
+    const Json c = d.value("checkpoints", Json::object());
+    const float every = std::max(c.value("every", 150.0f), 20.0f);
+    // Evenly along the road, and one on solid road a little before every ramp, so a missed
+    // jump is tried again with a run-up.
+    std::vector<float> at;
+    for (float s = every; s < finishS_ - 20.0f; s += every) at.push_back(s);
+    for (const auto& k : path_.kickers()) at.push_back(k.s - 35.0f);
+    std::sort(at.begin(), at.end());
+    GameObject* parent = engine().createObject("Checkpoints", root_);
+    int order = 0;
+    float last = -1e9f;
+    for (float s : at) {
+        auto onRamp = [&](const CourseKicker& k) {
+            return s > k.s - 5.0f && s < k.s + k.length + k.gap + 10.0f;
+        };
+        if (s < 30.0f || s - last < 25.0f ||
+            std::any_of(path_.kickers().begin(), path_.kickers().end(), onRamp))
+            continue;
+        last = s;
+        const PathSample p = path_.at(s);
+        GameObject* o = engine().createObject(fmt::format("Checkpoint{:02}", ++order), parent);
+        o->setActive(false);
+        o->transform().setPosition(p.centre);
+        o->transform().setRotation(headingRotation(p.forward));
+        auto* box = o->addComponent<BoxCollider>();
+        box->size = glm::vec3(width_ + 4.0f, 6.0f, 3.0f);
+        box->center = glm::vec3(0, 3.0f, 0);
+        box->isTrigger = true;
+        o->addComponent<Checkpoint>()->order = order;
+        checkpointS_.push_back(s);
+        o->setActive(true);
+    }
+    checkpointCount_ = order;
+}
+
 void CourseBuilder::placeCars() {
     // The player's car at the front of the grid, the four opponents two rows behind it.
     const float start = 14.0f;
@@ -651,6 +963,16 @@ void CourseBuilder::placeCars() {
         put(opponents[i].get(), slots[i][0], slots[i][1]);
 }
 
+// The speed the piece of road at s asks of a driver: the run-up and the ramp of a jump that
+// names one, a bank built for one; 0 elsewhere.
+float CourseBuilder::pieceSpeed(float s) const {
+    for (const auto& k : path_.kickers())
+        if (k.speed > 0 && s > k.s - 70.0f && s <= k.s + k.length + 2.0f) return k.speed;
+    for (const auto& b : path_.banks())
+        if (b.speed > 0 && s >= b.from && s <= b.to) return b.speed;
+    return 0.0f;
+}
+
 void CourseBuilder::buildWaypoints(const Json& d) {
     const float every = d.value("waypointSpacing", 10.0f);
     // A line of waypoints `offset` metres right of the centre line, from the grid to past the
@@ -662,8 +984,9 @@ void CourseBuilder::buildWaypoints(const Json& d) {
         for (float s = 14.0f + every; s < path_.length() - 2.0f; s += every) {
             const PathSample p = path_.at(s);
             GameObject* w = engine().createObject(fmt::format("{}{:03}", name, n++), parent);
-            w->transform().setPosition(p.centre + p.right * offset + glm::vec3(0, 0.5f, 0));
+            w->transform().setPosition(p.centre + p.across * offset + glm::vec3(0, 0.5f, 0));
             w->transform().setRotation(headingRotation(p.forward));
+            if (const float v = pieceSpeed(s); v > 0) w->addComponent<WaypointSpeed>()->speed = v;
             refs.emplace_back(w);
         }
         return refs;
@@ -777,7 +1100,7 @@ bool CourseBuilder::placeObject(const Json& p, const std::string& name, FieldCon
                                 ? glm::vec3(p["rotation"][0], p["rotation"][1], p["rotation"][2])
                                 : glm::vec3(0);
     const glm::vec3 position =
-        at.centre + at.right * p.value("lateral", 0.0f) + glm::vec3(0, p.value("up", 0.0f), 0);
+        at.centre + at.across * p.value("lateral", 0.0f) + glm::vec3(0, p.value("up", 0.0f), 0);
     const glm::quat rotation = headingRotation(at.forward) * quatFromEuler(euler);
     // "object" moves one of the scene's own objects (cameras the HUD refers to) to its place on
     // this course instead of making a new one.
@@ -798,6 +1121,7 @@ bool CourseBuilder::placeObject(const Json& p, const std::string& name, FieldCon
     GameObject* o = engine().createObject(name, parent);
     o->setActive(false);
     if (p.contains("tag")) o->setTag(p["tag"].get<std::string>());
+    if (p.contains("gate")) gates_.emplace_back(p["gate"].get<std::string>(), p["s"].get<float>());
     o->transform().setPosition(position);
     o->transform().setRotation(rotation);
     addPlacedCollider(*o, p);

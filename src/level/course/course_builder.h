@@ -6,12 +6,12 @@
 // objects (zones, rising floors, scrolling surfaces, decorations) placed by distance along the
 // road. A scene file then only names the course and the objects it places.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "level/course/course_path.h"
+#include "level/course/stunt_dressing.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -30,8 +30,8 @@ public:
     std::vector<Ref<GameObject>> playerCars;  // all placed on the player's grid slot
     std::vector<Ref<GameObject>> opponents;   // the four grid slots behind and beside
     Ref<GameObject> finish;                   // the level controller's trigger volume
-    Ref<GameObject> terrain;                  // a scene object with Terrain to shape; made when unset
-    Ref<GameObject> overhead;                 // the overhead camera, put above the first jump
+    Ref<GameObject> terrain;   // a scene object with Terrain to shape; made when unset
+    Ref<GameObject> overhead;  // the overhead camera, put above the first jump
 
     void awake() override;
     static void describe(ClassInfo<CourseBuilder>& c);
@@ -42,11 +42,17 @@ public:
     float finishDistance() const { return finishS_; }
     const std::vector<GameObject*>& waypoints() const { return waypoints_; }
     int propCount() const { return propCount_; }
+    int checkpointCount() const { return checkpointCount_; }
     double buildSeconds() const { return buildSeconds_; }
     // The theme the props were built for.
     const std::string& builtTheme() const { return builtTheme_; }
     // Height of the built terrain at world (x, z); 0 before the terrain exists.
     float groundHeight(float x, float z) const;
+
+    // The course's stunts in order along the road.
+    const std::vector<CourseFeature>& features() const { return features_; }
+    GameObject* meshObject(const std::string& name, GameObject* parent, const std::string& material,
+                           const glm::vec4& color, std::shared_ptr<class Mesh> mesh);
 
     // Builds from a description already in memory (tests); false with a log line on bad data.
     bool build(const nlohmann::json& description, const std::string& sourceName);
@@ -58,13 +64,15 @@ private:
     void buildProps(const nlohmann::json& d);
     void buildFinish();
     void buildDitchResets();
+    void buildCheckpoints(const nlohmann::json& d);
     void placeCars();
     void buildWaypoints(const nlohmann::json& d);
     bool placeObjects(const nlohmann::json& d, const std::string& src);
     bool placeObject(const nlohmann::json& p, const std::string& name, FieldContext& ctx,
                      const std::string& src);
-    GameObject* meshObject(const std::string& name, GameObject* parent, const std::string& material,
-                           const glm::vec4& color, std::shared_ptr<class Mesh> mesh);
+    std::string themeFor(const nlohmann::json& d) const;
+    void dressStunts(const nlohmann::json& d);
+    float pieceSpeed(float s) const;
 
     CoursePath path_;
     GameObject* root_ = nullptr;
@@ -72,6 +80,10 @@ private:
     float finishS_ = 0;
     float width_ = 12;
     int propCount_ = 0;
+    int checkpointCount_ = 0;
+    std::vector<float> checkpointS_;
+    std::vector<CourseFeature> features_;
+    std::vector<std::pair<std::string, float>> gates_;  // zones placed with an arch, by s
     double buildSeconds_ = 0;
     bool built_ = false;
     std::string builtTheme_;

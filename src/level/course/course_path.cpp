@@ -36,8 +36,36 @@ float CoursePath::featureHeight(float s) const {
             const float t = (s - k.s) / std::max(0.1f, k.length);
             h += k.height * t * t;
         }
+        // The landing ramp falls from its top at the far side of the gap back to the road.
+        if (k.landing > 0 && s >= k.gapEnd() && s <= k.end())
+            h += k.landing * (1.0f - smooth((s - k.gapEnd()) / std::max(1.0f, k.landingLength)));
     }
     return h;
+}
+
+float CoursePath::bankAt(float s) const {
+    for (const auto& b : banks_)
+        if (s >= b.from && s <= b.to) {
+            const float ease = std::max(1.0f, std::min(b.ease, (b.to - b.from) * 0.5f));
+            const float k = std::min(smooth((s - b.from) / ease), smooth((b.to - s) / ease));
+            return glm::radians(b.angle) * k;
+        }
+    return 0.0f;
+}
+
+float CoursePath::halfPipeAt(float s, float* radius) const {
+    for (const auto& h : halfPipes_)
+        if (s >= h.from && s <= h.to) {
+            if (radius) *radius = h.radius;
+            return std::min(smooth((s - h.from) / 12.0f), smooth((h.to - s) / 12.0f));
+        }
+    return 0.0f;
+}
+
+const CourseRaise* CoursePath::pillarsAt(float s) const {
+    for (const auto& r : raises_)
+        if (r.pillars && s >= r.from - r.slope * 0.5f && s <= r.to + r.slope * 0.5f) return &r;
+    return nullptr;
 }
 
 bool CoursePath::inGap(float s) const {
@@ -48,9 +76,13 @@ bool CoursePath::inGap(float s) const {
 
 void CoursePath::build(const std::vector<glm::vec3>& points, float spacing, float width,
                        const std::vector<CourseKicker>& kickers,
-                       const std::vector<CourseRaise>& raises) {
+                       const std::vector<CourseRaise>& raises,
+                       const std::vector<CourseBank>& banks,
+                       const std::vector<CourseHalfPipe>& halfPipes) {
+    halfPipes_ = halfPipes;
     kickers_ = kickers;
     raises_ = raises;
+    banks_ = banks;
     samples_.clear();
     if (points.size() < 2) return;
     // Dense curve first, then resampled at equal spacing along its horizontal length.
@@ -97,6 +129,8 @@ void CoursePath::build(const std::vector<glm::vec3>& points, float spacing, floa
         samples_[i].forward = glm::dot(f, f) > 1e-8f ? glm::normalize(f) : flat;
         // Left-handed, y up: right = up x forward.
         samples_[i].right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), flat));
+        const float bank = bankAt(samples_[i].s);
+        samples_[i].across = samples_[i].right * std::cos(bank) - glm::vec3(0, std::sin(bank), 0);
     }
 }
 
@@ -114,6 +148,7 @@ PathSample CoursePath::at(float s) const {
     p.centre = glm::mix(a.centre, b.centre, t);
     p.forward = glm::normalize(glm::mix(a.forward, b.forward, t));
     p.right = glm::normalize(glm::mix(a.right, b.right, t));
+    p.across = glm::normalize(glm::mix(a.across, b.across, t));
     p.gap = inGap(s);
     return p;
 }

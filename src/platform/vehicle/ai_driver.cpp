@@ -8,6 +8,7 @@
 #include "platform/core/reflection.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/waypoint_speed.h"
 
 namespace qv {
 
@@ -151,6 +152,10 @@ void AIDriver::fixedUpdate() {
     if (distToTarget > brakeZone) wanted = std::max(wanted, cruiseSpeed * 0.999f);
     if (target.y - prev.y > jumpHeightDelta || next.y - target.y > jumpHeightDelta)
         wanted = std::min(wanted, jumpSpeed);
+    // A waypoint may carry the speed its stretch wants (a ramp to clear, a bank to hold).
+    if (GameObject* w = waypoints[std::size_t(current_)].get())
+        if (const auto* piece = w->getComponent<WaypointSpeed>(); piece && piece->speed > 0)
+            wanted = piece->speed;
     // Long bends are made of many small turns between close waypoints: limit the speed by the
     // path's curvature ahead, leaving room to brake down to it.
     {

@@ -3,7 +3,9 @@
 #include "platform/core/reflection.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/checkpoint.h"
 #include "platform/vehicle/vehicle_input.h"
+#include "platform/vehicle/waypoint_speed.h"
 
 namespace qv {
 
@@ -11,6 +13,8 @@ void registerVehicleTypes(Registry& r) {
     VehicleSettings::registerSlots();
     registerType<CarController>(r, "CarController");
     registerType<AIDriver>(r, "AIDriver");
+    registerType<Checkpoint>(r, "Checkpoint");
+    registerType<WaypointSpeed>(r, "WaypointSpeed");
 }
 
 }  // namespace qv

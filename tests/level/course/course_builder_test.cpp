@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "game_data/car_catalog.h"
 #include "level/course/car_body.h"
@@ -26,6 +28,8 @@
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/autodrive.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/checkpoint.h"
+#include "platform/vehicle/waypoint_speed.h"
 #include "register_all.h"
 
 namespace qv {
@@ -116,6 +120,103 @@ TEST_P(CourseTest, RoadColliderUnderEveryWaypoint) {
         EXPECT_EQ(hit->collider->gameObject().tag(), "road") << "waypoint " << i;
         EXPECT_NEAR(hit->point.y, p.y - 0.5f, 0.6f);
     }
+}
+
+TEST_P(CourseTest, CheckpointsStandOnSolidRoadInOrderBeforeEveryJump) {
+    CourseBuilder* b = build(GetParam());
+    ASSERT_TRUE(b->built());
+    const auto gates = engine.findObjectsOfType<Checkpoint>();
+    ASSERT_EQ(int(gates.size()), b->checkpointCount());
+    ASSERT_GE(gates.size(), 8u) << "about one every 150 m";
+    float prevS = 0;
+    int prevOrder = 0;
+    std::vector<float> at;
+    for (const Checkpoint* c : gates) {
+        float off = 0;
+        const int k = b->path().nearest(c->gameObject().transform().position(), &off);
+        const PathSample& p = b->path().samples()[std::size_t(k)];
+        EXPECT_FALSE(p.gap);
+        EXPECT_LT(off, 1.5f);  // samples lie 2 m apart
+        EXPECT_GT(c->order, prevOrder);
+        EXPECT_GT(p.s, prevS);
+        prevOrder = c->order;
+        prevS = p.s;
+        at.push_back(p.s);
+    }
+    // A reset after a missed jump comes with a run-up to the ramp.
+    for (const auto& k : b->path().kickers()) {
+        const bool before = std::any_of(
+            at.begin(), at.end(), [&](float s) { return s < k.s - 15.0f && s > k.s - 160.0f; });
+        EXPECT_TRUE(before) << "no checkpoint before the jump at s=" << k.s;
+    }
+}
+
+TEST_P(CourseTest, AtLeastEightStuntsOfFourKindsAndABigAirRampOntoItsLanding) {
+    CourseBuilder* b = build(GetParam());
+    ASSERT_TRUE(b->built());
+    const auto& features = b->features();
+    std::set<std::string> kinds;
+    for (const CourseFeature& f : features) kinds.insert(f.kind);
+    EXPECT_GE(features.size(), 8u);
+    EXPECT_GE(kinds.size(), 4u);
+    for (const char* kind : {"air ramp", "gap jump", "elevated road", "boost gate"})
+        EXPECT_TRUE(kinds.count(kind)) << "no " << kind;
+    // The air ramp lands on a ramp as high as its lip, which runs back down to the road; the
+    // run-up asks the drivers for the speed that clears the gap.
+    const CoursePath& path = b->path();
+    int airRamps = 0;
+    for (const CourseKicker& k : path.kickers()) {
+        if (k.landing <= 0) continue;
+        ++airRamps;
+        const float lip = path.featureHeight(k.s + k.length - 0.01f);
+        EXPECT_NEAR(path.featureHeight(k.gapEnd() + 0.01f), lip, 0.1f);
+        EXPECT_LT(path.featureHeight(k.end() + 1.0f), 0.01f);
+        EXPECT_TRUE(path.inGap(k.s + k.length + k.gap * 0.5f));
+        EXPECT_GT(k.speed, 20.0f);
+        int fast = 0;
+        for (const GameObject* w : b->waypoints()) {
+            const auto* v = w->getComponent<WaypointSpeed>();
+            float off = 0;
+            const float s =
+                path.samples()[std::size_t(path.nearest(w->transform().position(), &off))].s;
+            if (s > k.s - 60 && s < k.s) fast += v && v->speed == k.speed;
+        }
+        EXPECT_GE(fast, 4) << "the run-up's waypoints carry the ramp's speed";
+    }
+    EXPECT_EQ(airRamps, 1);
+    // A bank tilts the road across by its angle at its middle.
+    for (const CourseBank& bank : path.banks()) {
+        const PathSample mid = path.at((bank.from + bank.to) * 0.5f);
+        EXPECT_NEAR(std::asin(-mid.across.y), glm::radians(bank.angle), glm::radians(1.0f));
+    }
+}
+
+TEST_P(CourseTest, LooseObstaclesStandOnTheRoadAndComeToRest) {
+    CourseBuilder* b = build(GetParam());
+    ASSERT_TRUE(b->built());
+    std::vector<Rigidbody*> loose;
+    for (Rigidbody* rb : engine.findObjectsOfType<Rigidbody>())
+        if (rb->gameObject().transform().parent() &&
+            rb->gameObject().transform().parent()->gameObject().name().starts_with("Obstacles"))
+            loose.push_back(rb);
+    ASSERT_GE(loose.size(), 16u) << "two piles or more";
+    std::vector<glm::vec3> placed;
+    for (Rigidbody* rb : loose) placed.push_back(rb->gameObject().transform().position());
+    engine.runFrames(180);  // 3 s: the piles settle where they were put
+    for (std::size_t i = 0; i < loose.size(); ++i) {
+        const glm::vec3 p = loose[i]->gameObject().transform().position();
+        EXPECT_LT(glm::length(loose[i]->velocity()), 0.05f) << loose[i]->gameObject().name();
+        EXPECT_LT(glm::length(p - placed[i]), 0.3f) << loose[i]->gameObject().name();
+    }
+    // They are loose: one knocked forward slides off and settles again on the road.
+    Rigidbody* hit = loose.front();
+    const glm::vec3 before = hit->gameObject().transform().position();
+    hit->setVelocity(glm::vec3(0, 2, 0) + hit->gameObject().transform().forward() * 6.0f);
+    engine.runFrames(240);
+    const glm::vec3 after = hit->gameObject().transform().position();
+    EXPECT_GT(glm::length(after - before), 1.0f);
+    EXPECT_LT(glm::length(hit->velocity()), 0.05f);
+    EXPECT_NEAR(after.y, before.y, 0.8f) << "back down on the road";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCourses, CourseTest, ::testing::Range(1, 9));

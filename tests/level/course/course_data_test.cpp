@@ -192,6 +192,108 @@ TEST_F(CourseDescription, BadKeysAndValuesNameTheFileAndTheKey) {
     }
 }
 
+// Values of the right type that the builder still cannot use: each fails at once with one line
+// naming the piece and the key, before anything is laid (a spacing of 0 used to lay samples
+// until memory ran out).
+TEST_F(CourseDescription, ValuesOutOfRangeFailWithOneLineNamingThePieceAndTheKey) {
+    const BadCourseCase cases[] = {
+        {"spacing of 0", [](Json& d) { d["spacing"] = 0; }, {"'spacing'", "at least 0.25"}},
+        {"waypoint spacing of 0",
+         [](Json& d) { d["waypointSpacing"] = 0; },
+         {"'waypointSpacing'", "at least 1"}},
+        {"negative width", [](Json& d) { d["width"] = -3; }, {"'width'"}},
+        {"kicker of negative length",
+         [](Json& d) { d["kickers"][1]["length"] = -16; },
+         {"'kickers[1].length'", "more than 0"}},
+        {"kicker of negative height",
+         [](Json& d) { d["kickers"][0]["height"] = -1; },
+         {"'kickers[0].height'"}},
+        {"unknown kicker size",
+         [](Json& d) { d["kickers"][0]["size"] = "huge"; },
+         {"'kickers[0].size'", "'huge' is not one of small, medium, large, air"}},
+        {"landing ramp of no length",
+         [](Json& d) { d["kickers"][0]["landingLength"] = 0; },
+         {"'kickers[0].landingLength'"}},
+        {"raise ending before it starts",
+         [](Json& d) { d["raises"][0]["to"] = d["raises"][0]["from"].get<float>() - 10; },
+         {"'raises[0].to'", "past 'from'"}},
+        {"bank steeper than a wall",
+         [](Json& d) { d["banks"][0]["angle"] = 95; },
+         {"'banks[0].angle'"}},
+        {"terrain of no size", [](Json& d) { d["terrain"]["size"] = 0; }, {"'terrain.size'"}},
+        {"negative prop count", [](Json& d) { d["props"]["count"] = -5; }, {"'props.count'"}},
+        {"negative size of a placed object",
+         [](Json& d) {
+             d["place"][0]["size"] = {14, -3, 2};
+         },
+         {"'place[0].size'", "negative"}},
+        {"negative size of a placed visual",
+         [](Json& d) {
+             d["place"][0]["visual"]["size"] = {-14, 1, 2.5};
+         },
+         {"'place[0].visual.size'", "negative"}},
+        {"obstacle of an unknown kind",
+         [](Json& d) { d["obstacles"][0]["kind"] = "piano"; },
+         {"'obstacles[0].kind'", "'piano' is not one of crate, barrel, cone"}},
+        {"too many obstacles",
+         [](Json& d) { d["obstacles"][0]["count"] = 100000; },
+         {"'obstacles[0].count'"}},
+        {"gate of an unknown kind",
+         [](Json& d) {
+             for (Json& p : d["place"])
+                 if (p.contains("gate")) {
+                     p["gate"] = "fast";
+                     break;
+                 }
+         },
+         {"'place[", "].gate'", "'fast'"}},
+        {"road 2000 km long",
+         [](Json& d) {
+             d["points"][3] = {2e6, 0, 0};
+         },
+         {"'points'"}},
+    };
+    for (const BadCourseCase& k : cases) {
+        capture->clear();
+        Json d = course1;
+        k.spoil(d);
+        CourseBuilder* b = builder();
+        EXPECT_FALSE(b->build(d, "spoilt_course.json")) << k.what;
+        int lines = 0;
+        for (const LogLine& line : capture->lines()) lines += line.level == LogLevel::Error;
+        EXPECT_EQ(lines, 1) << k.what << ": " << errors();
+        const std::string logged = errors();
+        EXPECT_NE(logged.find("course 'spoilt_course.json'"), std::string::npos)
+            << k.what << ": " << logged;
+        for (const std::string& n : k.named)
+            EXPECT_NE(logged.find(n), std::string::npos) << k.what << ": " << logged;
+    }
+}
+
+// The same through the files a level scene names: the file's path is in the line.
+TEST_F(CourseDescription, BadCourseFilesNameTheirFile) {
+    Assets::setRoot(kFixtureAssets);
+    const std::pair<const char*, const char*> files[] = {
+        {"bad_spacing", "'spacing'"},
+        {"bad_waypoint_spacing", "'waypointSpacing'"},
+        {"bad_kicker_size", "'kickers[0].length'"},
+        {"bad_obstacle_kind", "'obstacles[0].kind'"},
+    };
+    for (const auto& [file, key] : files) {
+        capture->clear();
+        GameObject* o = engine.createObject("Builder");
+        o->setActive(false);
+        auto* b = o->addComponent<CourseBuilder>();
+        b->course = file;
+        o->setActive(true);
+        const std::string logged = errors();
+        EXPECT_NE(logged.find(std::string("courses/") + file + ".json"), std::string::npos)
+            << file << ": " << logged;
+        EXPECT_NE(logged.find(key), std::string::npos) << file << ": " << logged;
+        engine.destroyImmediate(o);
+    }
+}
+
 TEST_F(CourseDescription, BuildsWithoutPropsWhenItsThemeIsBad) {
     course1.erase("place");  // its objects refer to the level scene's cameras
     course1["theme"] = "no_such_theme";
