@@ -150,6 +150,7 @@ struct PhysicsWorldImpl {
     std::vector<Pair> contacts;  // sorted; overlaps seen after the last step
 
     std::map<int, PhysicsWorld::StepHook> preStep;
+    std::map<int, PhysicsWorld::StepHook> postStep;
     int nextHookId = 1;
     std::vector<int> hookIds;  // scratch for one step
 
@@ -168,6 +169,7 @@ struct PhysicsWorldImpl {
     void applyPushes(BodyRec& b);
     void followStaticWrites();
     void runPreStepHooks(float dt);
+    void runPostStepHooks(float dt);
     void carryBodyTriggers();
     void writeBackPoses();
     std::vector<Pair> findTriggerOverlaps() const;

@@ -387,12 +387,22 @@ void PhysicsWorldImpl::followStaticWrites() {
     }
 }
 
+namespace {
+// Hooks may remove hooks (a car switched off by another's step): re-find each by id.
+void runHooks(std::map<int, PhysicsWorld::StepHook>& hooks, std::vector<int>& ids, float dt) {
+    ids.clear();
+    for (auto& entry : hooks) ids.push_back(entry.first);
+    for (int id : ids)
+        if (auto it = hooks.find(id); it != hooks.end()) it->second(dt);
+}
+}  // namespace
+
 void PhysicsWorldImpl::runPreStepHooks(float dt) {
-    // Hooks may remove hooks (a car switched off by another's step): re-find each by id.
-    hookIds.clear();
-    for (auto& entry : preStep) hookIds.push_back(entry.first);
-    for (int id : hookIds)
-        if (auto it = preStep.find(id); it != preStep.end()) it->second(dt);
+    runHooks(preStep, hookIds, dt);
+}
+
+void PhysicsWorldImpl::runPostStepHooks(float dt) {
+    runHooks(postStep, hookIds, dt);
 }
 
 // Triggers riding on bodies take the body's pose before the step's collision pass.
@@ -664,6 +674,16 @@ void PhysicsWorld::removePreStepHook(int id) {
     impl_->preStep.erase(id);
 }
 
+int PhysicsWorld::addPostStepHook(StepHook h) {
+    const int id = impl_->nextHookId++;
+    impl_->postStep[id] = std::move(h);
+    return id;
+}
+
+void PhysicsWorld::removePostStepHook(int id) {
+    impl_->postStep.erase(id);
+}
+
 // The stages of one fixed step, in the order docs/physics.md lists them.
 void PhysicsWorld::fixedStep(double dtD) {
     PhysicsWorldImpl& w = *impl_;
@@ -678,6 +698,7 @@ void PhysicsWorld::fixedStep(double dtD) {
     w.carryBodyTriggers();
     w.world->stepSimulation(dt, 1, dt);  // 5.
     ++steps_;
+    w.runPostStepHooks(dt);  // the vehicles again: settle a car at rest
     w.writeBackPoses();                                // 6.
     w.reportTriggerContacts(w.findTriggerOverlaps());  // 7.
 }

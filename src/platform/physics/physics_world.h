@@ -51,6 +51,9 @@ public:
     using StepHook = std::function<void(double dt)>;
     int addPreStepHook(StepHook h);
     void removePreStepHook(int id);
+    // Run right after the simulation step, before poses are written back to transforms.
+    int addPostStepHook(StepHook h);
+    void removePostStepHook(int id);
 
     Engine& engine() const { return engine_; }
     PhysicsWorldImpl& impl() const { return *impl_; }  // internal: physics and vehicle .cpp only
