@@ -2,6 +2,7 @@
 
 #include "level/course/car_body.h"
 #include "level/course/course_builder.h"
+#include "level/course/course_progress.h"
 #include "level/course/course_theme.h"
 #include "level/course/texture_scroller.h"
 #include "platform/core/assets.h"
@@ -13,6 +14,7 @@ void registerCourseTypes(Registry& r) {
     Assets::setLoader<CourseTheme>(loadCourseThemeAsset);
     registerType<CourseBuilder>(r, "CourseBuilder");
     registerType<CarBody>(r, "CarBody");
+    registerType<CourseProgress>(r, "CourseProgress");
     registerType<TextureScroller>(r, "Rotator");
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
@@ -217,7 +219,7 @@ void CarController::stepVehicle(double dtD) {
     applyAntiRoll();
     applyDownforce(fwdSpeed);
     dampYaw(fwdSpeed, hb, dt);
-    if (playerDriving_ && airborne()) applyAirControl(th, st, dt);
+    if (playerDriving_ && airborne() && !lyingOnItsBody(*rb)) applyAirControl(th, st, dt);
 }
 
 Rigidbody* CarController::attachVehicle() {
@@ -372,6 +374,15 @@ void CarController::dampYaw(float fwdSpeed, float handbrakeInput, float dt) {
     chassis->setAngularVelocity(w - yawAxis * excess * std::min(1.0f, yawDamping * dt));
 }
 
+// No wheel touches, yet the car is not flying: it lies on its roof or side, which the keys
+// must not be able to undo (that is what the reset is for).
+bool CarController::lyingOnItsBody(const Rigidbody& rb) const {
+    if (std::abs(rb.velocity().y) > 1.0f) return false;
+    const PhysicsWorld* world = impl_->world;
+    return world && world->raycast(transform().position() + glm::vec3(0, 0.5f, 0),
+                                   glm::vec3(0, -1, 0), 2.0f, &rb);
+}
+
 // In the air the driving keys pitch (throttle noses down) and roll (steer right rolls right).
 void CarController::applyAirControl(float pitchInput, float rollInput, float dt) {
     btRigidBody* chassis = impl_->chassis;
@@ -443,6 +454,13 @@ void CarController::settleAtRest(float dt) {
     parkedRotation_ = toGlm(chassis->getCenterOfMassTransform().getRotation());
     chassis->setLinearVelocity(btVector3(0, 0, 0));
     chassis->setAngularVelocity(btVector3(0, 0, 0));
+}
+
+std::string CarController::dumpState() const {
+    return fmt::format(
+        R"({{"car":{{"speed":{:.4f},"kmh":{:.2f},"gear":{},"rpm":{:.0f},"airborne":{},"wheelsOnGround":{},"parked":{},"steer":{:.3f},"steerAngle":{:.3f}}}}})",
+        speed(), speedKmh(), gear(), rpm(), airborne() ? "true" : "false", wheelsOnGround(),
+        parked_ ? "true" : "false", steer, steerAngle_);
 }
 
 void CarController::describe(ClassInfo<CarController>& c) {

@@ -101,6 +101,9 @@ public:
     // Puts the car at rest at a pose (for resets after a fall, or the player's reset key).
     void resetTo(const glm::vec3& position, const glm::quat& rotation);
 
+    // {"car": {"speed", "kmh", "gear", "rpm", "airborne", "wheelsOnGround", "parked", "steer"}}
+    std::string dumpState() const override;
+
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
@@ -121,6 +124,7 @@ private:
     float rampPlayerSteer(float wanted, bool digital, float dt);
     void dampYaw(float forwardSpeed, float handbrakeInput, float dt);
     void applyAirControl(float pitchInput, float rollInput, float dt);
+    bool lyingOnItsBody(const Rigidbody& rb) const;
     // After the simulation step: hold a car at rest exactly still.
     void settleAtRest(float dt);
 
