@@ -254,14 +254,9 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
 // gets that set's trees, rocks or buildings.
 std::string CourseBuilder::themeFor(const Json& d) const {
     if (!theme.empty()) return theme;
-    if (const LevelEntry* e = levelEntry(LevelLoader::scene)) {
-        const std::string_view set = e->textureSet;
-        return set.starts_with("Grass")      ? "grass"
-               : set.starts_with("City")     ? "city"
-               : set.starts_with("mountain") ? "mountain"
-               : set.starts_with("Dessert")  ? "desert"
-                                             : "snow";
-    }
+    // Props follow the level's theme: a level replayed on this course under another texture
+    // set gets that set's trees, rocks or buildings.
+    if (const LevelEntry* e = levelEntry(LevelLoader::scene)) return e->props;
     return d.value("theme", std::string("grass"));
 }
 
