@@ -254,9 +254,7 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
 // gets that set's trees, rocks or buildings.
 std::string CourseBuilder::themeFor(const Json& d) const {
     if (!theme.empty()) return theme;
-    // Props follow the level's theme: a level replayed on this course under another texture
-    // set gets that set's trees, rocks or buildings.
-    if (const LevelEntry* e = levelEntry(LevelLoader::scene)) return e->props;
+    if (const LevelEntry* e = levelEntry(LevelLoader::scene)) return std::string(e->props);
     return d.value("theme", std::string("grass"));
 }
 

@@ -1,10 +1,10 @@
 #include "level/course/course_theme.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "platform/core/assets.h"
 #include "platform/core/json_schema.h"
+#include "platform/render/asset_json.h"
 
 namespace qv {
 namespace {
@@ -160,26 +160,11 @@ bool readCourseTheme(const Json& doc, const std::string& file, CourseTheme& out,
 }
 
 std::shared_ptr<CourseTheme> loadCourseThemeAsset(const std::string& name, std::string& error) {
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
-        name.find("..") != std::string::npos) {
-        error = "bad theme name '" + name + "'";
-        return nullptr;
-    }
-    const std::string file = Assets::root() + "/themes/" + name + ".json";
-    std::ifstream in(file);
-    if (!in) {
-        error = file + ": cannot open";
-        return nullptr;
-    }
     Json doc;
-    try {
-        doc = Json::parse(in, nullptr, true, /*ignore_comments=*/true);
-    } catch (const std::exception& e) {
-        error = file + ": not valid JSON: " + e.what();
-        return nullptr;
-    }
+    if (!readAssetJson("themes", name, doc, error)) return nullptr;
     auto theme = std::make_shared<CourseTheme>();
-    if (!readCourseTheme(doc, file, *theme, error)) return nullptr;
+    if (!readCourseTheme(doc, Assets::root() + "/themes/" + name + ".json", *theme, error))
+        return nullptr;
     return theme;
 }
 
