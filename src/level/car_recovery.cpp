@@ -12,6 +12,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/checkpoint.h"
 
 namespace qv {
 
@@ -41,7 +42,13 @@ void CarRecovery::resetNow() {
     auto* car = gameObject().getComponent<CarController>();
     glm::vec3 p;
     glm::quat r;
-    if (!car || !resetPose(transform().position(), p, r)) return;
+    if (!car) return;
+    if (const auto checkpoint = lastCheckpoint(gameObject())) {
+        p = checkpoint->position;
+        r = checkpoint->rotation;
+    } else if (!resetPose(transform().position(), p, r)) {
+        return;
+    }
     car->resetTo(p, r);
     if (heldScore_ < 0) heldScore_ = StuntCounter::scoreadd;
     holdFor_ = 0;

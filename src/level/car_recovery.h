@@ -1,8 +1,9 @@
 // CarRecovery — scene type "CarRecovery".
 // Puts the player's car back on the road: at once on the reset key (R, a gamepad's Y), and by
 // itself after a few seconds upside down, wedged against the side of the road or out in the
-// field. The car goes to the nearest point of the course's centre line (never past the finish,
-// never over a gap), facing along the road, at rest. The stunt counter gains nothing from it.
+// field. The car goes to the last checkpoint it passed, or before it has passed one to the
+// nearest point of the course's centre line (never past the finish, never over a gap), facing
+// along the road, at rest. The stunt counter gains nothing from it.
 #pragma once
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

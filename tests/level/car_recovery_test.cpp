@@ -147,6 +147,27 @@ TEST_F(FirstCourse, RPutsTheCarBackAtOnceAndNeverPastTheFinish) {
     EXPECT_EQ(engine.timeScale(), 1.0) << "no finish was reached";
 }
 
+TEST_F(FirstCourse, OnceACheckpointIsPassedResetsGoBackToIt) {
+    GameObject* gate = engine.find("Checkpoint01", true);
+    ASSERT_NE(gate, nullptr);
+    input->hold("up");
+    engine.runSeconds(12.0);  // down the first straight, through the first gate
+    input->release("up");
+    const float gateAt =
+        course->path()
+            .samples()[std::size_t(course->path().nearest(gate->transform().position()))]
+            .s;
+    ASSERT_GT(progress->distance(), gateAt) << "the car never reached the first checkpoint";
+    place(1100, 30, 0, 0, 1.0f);
+    engine.runSeconds(0.3);
+    input->pressOnce("r");
+    engine.runSeconds(0.8);
+    EXPECT_TRUE(onTheRoad());
+    EXPECT_GE(recovery->resets(), 1);
+    EXPECT_LT(std::abs(progress->distance() - gateAt), 15.0f)
+        << "reset to " << progress->distance() << " m, the gate is at " << gateAt << " m";
+}
+
 TEST_F(FirstCourse, ACarLeftAloneIsStillAndSoIsTheCameraBehindIt) {
     // Released on the grid, the idle car settles; after 2 s it reports rest exactly.
     engine.runSeconds(2.0);

@@ -26,6 +26,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/services/user_settings.h"
 #include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/checkpoint.h"
 
 namespace qv {
 
@@ -145,6 +146,7 @@ JsonSchema makeCourseSchema() {
         {"terrain", T::Object, Optional, terrain},
         {"props", T::Object, Optional, {{"count", T::Integer}}},
         {"opponents", T::Object, Optional, pace},
+        {"checkpoints", T::Object, Optional, {{"every", T::Number}}},
         {"place", T::ObjectList, Optional, placed},
     };
 }
@@ -235,6 +237,7 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     buildProps(d);
     buildFinish();
     buildDitchResets();
+    buildCheckpoints(d);
     buildWaypoints(d);
     placeCars();
     if (GameObject* cam = overhead.get()) {
@@ -633,6 +636,41 @@ void CourseBuilder::buildDitchResets() {
         r->respawnEuler = glm::vec3(0, glm::degrees(std::atan2(back.forward.x, back.forward.z)), 0);
         z->setActive(true);
     }
+}
+
+void CourseBuilder::buildCheckpoints(const Json& d) {
+    const Json c = d.value("checkpoints", Json::object());
+    const float every = std::max(c.value("every", 150.0f), 20.0f);
+    // Evenly along the road, and one on solid road a little before every ramp, so a missed
+    // jump is tried again with a run-up.
+    std::vector<float> at;
+    for (float s = every; s < finishS_ - 20.0f; s += every) at.push_back(s);
+    for (const auto& k : path_.kickers()) at.push_back(k.s - 35.0f);
+    std::sort(at.begin(), at.end());
+    GameObject* parent = engine().createObject("Checkpoints", root_);
+    int order = 0;
+    float last = -1e9f;
+    for (float s : at) {
+        auto onRamp = [&](const CourseKicker& k) {
+            return s > k.s - 5.0f && s < k.s + k.length + k.gap + 10.0f;
+        };
+        if (s < 30.0f || s - last < 25.0f ||
+            std::any_of(path_.kickers().begin(), path_.kickers().end(), onRamp))
+            continue;
+        last = s;
+        const PathSample p = path_.at(s);
+        GameObject* o = engine().createObject(fmt::format("Checkpoint{:02}", ++order), parent);
+        o->setActive(false);
+        o->transform().setPosition(p.centre);
+        o->transform().setRotation(headingRotation(p.forward));
+        auto* box = o->addComponent<BoxCollider>();
+        box->size = glm::vec3(width_ + 4.0f, 6.0f, 3.0f);
+        box->center = glm::vec3(0, 3.0f, 0);
+        box->isTrigger = true;
+        o->addComponent<Checkpoint>()->order = order;
+        o->setActive(true);
+    }
+    checkpointCount_ = order;
 }
 
 void CourseBuilder::placeCars() {

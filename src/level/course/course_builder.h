@@ -42,6 +42,7 @@ public:
     float finishDistance() const { return finishS_; }
     const std::vector<GameObject*>& waypoints() const { return waypoints_; }
     int propCount() const { return propCount_; }
+    int checkpointCount() const { return checkpointCount_; }
     double buildSeconds() const { return buildSeconds_; }
     // The theme the props were built for.
     const std::string& builtTheme() const { return builtTheme_; }
@@ -58,6 +59,7 @@ private:
     void buildProps(const nlohmann::json& d);
     void buildFinish();
     void buildDitchResets();
+    void buildCheckpoints(const nlohmann::json& d);
     void placeCars();
     void buildWaypoints(const nlohmann::json& d);
     bool placeObjects(const nlohmann::json& d, const std::string& src);
@@ -73,6 +75,7 @@ private:
     float finishS_ = 0;
     float width_ = 12;
     int propCount_ = 0;
+    int checkpointCount_ = 0;
     double buildSeconds_ = 0;
     bool built_ = false;
     std::string builtTheme_;

@@ -3,6 +3,7 @@
 #include "platform/core/reflection.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/checkpoint.h"
 #include "platform/vehicle/vehicle_input.h"
 
 namespace qv {
@@ -11,6 +12,7 @@ void registerVehicleTypes(Registry& r) {
     VehicleSettings::registerSlots();
     registerType<CarController>(r, "CarController");
     registerType<AIDriver>(r, "AIDriver");
+    registerType<Checkpoint>(r, "Checkpoint");
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // follow the road) is checked on the real course files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -24,6 +25,7 @@
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/autodrive.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/checkpoint.h"
 #include "register_all.h"
 
 namespace qv {
@@ -113,6 +115,36 @@ TEST_P(CourseTest, RoadColliderUnderEveryWaypoint) {
         ASSERT_TRUE(hit.has_value()) << "nothing under waypoint " << i;
         EXPECT_EQ(hit->collider->gameObject().tag(), "road") << "waypoint " << i;
         EXPECT_NEAR(hit->point.y, p.y - 0.5f, 0.6f);
+    }
+}
+
+TEST_P(CourseTest, CheckpointsStandOnSolidRoadInOrderBeforeEveryJump) {
+    CourseBuilder* b = build(GetParam());
+    ASSERT_TRUE(b->built());
+    const auto gates = engine.findObjectsOfType<Checkpoint>();
+    ASSERT_EQ(int(gates.size()), b->checkpointCount());
+    ASSERT_GE(gates.size(), 8u) << "about one every 150 m";
+    float prevS = 0;
+    int prevOrder = 0;
+    std::vector<float> at;
+    for (const Checkpoint* c : gates) {
+        float off = 0;
+        const int k = b->path().nearest(c->gameObject().transform().position(), &off);
+        const PathSample& p = b->path().samples()[std::size_t(k)];
+        EXPECT_FALSE(p.gap);
+        EXPECT_LT(off, 1.5f);  // samples lie 2 m apart
+        EXPECT_GT(c->order, prevOrder);
+        EXPECT_GT(p.s, prevS);
+        prevOrder = c->order;
+        prevS = p.s;
+        at.push_back(p.s);
+    }
+    // A reset after a missed jump comes with a run-up to the ramp.
+    for (const auto& k : b->path().kickers()) {
+        const bool before = std::any_of(at.begin(), at.end(), [&](float s) {
+            return s < k.s - 15.0f && s > k.s - 160.0f;
+        });
+        EXPECT_TRUE(before) << "no checkpoint before the jump at s=" << k.s;
     }
 }
 
