@@ -27,11 +27,19 @@ public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
 
+    void beforeFixedSteps() override;
     void fixedStep(double dt) override;
+    void afterFixedSteps() override;
     void endFrame() override;
     void onActiveChanged(GameObject& o, bool active) override;
     void onComponentRemoved(Component& c) override;
     std::string dumpState() const override;
+
+    // Moving bodies are drawn between the last two steps (off by default: headless runs and
+    // tests see the stepped poses). Transforms show the blended pose from the end of the
+    // frame's steps until the next steps begin.
+    void setInterpolation(bool on);
+    bool interpolation() const;
 
     glm::vec3 gravity() const;
     void setGravity(const glm::vec3& g);

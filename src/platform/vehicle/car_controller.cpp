@@ -111,16 +111,25 @@ int CarController::wheelsOnGround() const {
     return n;
 }
 
+namespace {
+// A wheel's pose, carried from the chassis' stepped pose to the pose the car is drawn at (the
+// same unless the physics world draws bodies between steps).
+btTransform shownWheel(const VehicleImpl& v, const Transform& shown, int i) {
+    const btTransform stepped = v.chassis->getWorldTransform() * v.rec->com.inverse();
+    return poseOf(shown) * stepped.inverse() * v.vehicle->getWheelInfo(i).m_worldTransform;
+}
+}  // namespace
+
 glm::vec3 CarController::wheelPosition(int i) const {
-    if (!impl_->vehicle || i < 0 || i >= impl_->vehicle->getNumWheels())
+    if (!impl_->vehicle || !impl_->rec || i < 0 || i >= impl_->vehicle->getNumWheels())
         return transform().position();
-    return toGlm(impl_->vehicle->getWheelInfo(i).m_worldTransform.getOrigin());
+    return toGlm(shownWheel(*impl_, transform(), i).getOrigin());
 }
 
 glm::quat CarController::wheelRotation(int i) const {
-    if (!impl_->vehicle || i < 0 || i >= impl_->vehicle->getNumWheels())
+    if (!impl_->vehicle || !impl_->rec || i < 0 || i >= impl_->vehicle->getNumWheels())
         return transform().rotation();
-    return toGlm(impl_->vehicle->getWheelInfo(i).m_worldTransform.getRotation());
+    return glm::normalize(toGlm(shownWheel(*impl_, transform(), i).getRotation()));
 }
 
 void CarController::resetTo(const glm::vec3& position, const glm::quat& rotation) {
