@@ -13,6 +13,7 @@
 #include "level/course/car_body.h"
 #include "level/course/course_mesh.h"
 #include "level/course/course_progress.h"
+#include "level/course/opponent_pace.h"
 #include "level/course/course_theme.h"
 #include "level/zones/respawn_zone.h"
 #include "platform/core/engine.h"
@@ -705,6 +706,16 @@ void CourseBuilder::placeCars() {
         {start, -lane}, {start, lane}, {start - 8, -lane}, {start - 8, lane}};
     for (std::size_t i = 0; i < opponents.size() && i < 4; ++i)
         put(opponents[i].get(), slots[i][0], slots[i][1]);
+    // Opponents race the player: a light pace band and room for the other cars.
+    std::vector<Ref<GameObject>> everyone = playerCars;
+    everyone.insert(everyone.end(), opponents.begin(), opponents.end());
+    for (auto& o : opponents)
+        if (GameObject* g = o.get(); g && g->getComponent<AIDriver>()) {
+            auto* pace = g->getComponent<OpponentPace>();
+            if (!pace) pace = g->addComponent<OpponentPace>();
+            pace->players = playerCars;
+            pace->rivals = everyone;
+        }
 }
 
 void CourseBuilder::buildWaypoints(const Json& d) {

@@ -3,6 +3,7 @@
 #include "level/course/car_body.h"
 #include "level/course/course_builder.h"
 #include "level/course/course_progress.h"
+#include "level/course/opponent_pace.h"
 #include "level/course/course_theme.h"
 #include "level/course/texture_scroller.h"
 #include "platform/core/assets.h"
@@ -15,6 +16,7 @@ void registerCourseTypes(Registry& r) {
     registerType<CourseBuilder>(r, "CourseBuilder");
     registerType<CarBody>(r, "CarBody");
     registerType<CourseProgress>(r, "CourseProgress");
+    registerType<OpponentPace>(r, "OpponentPace");
     registerType<TextureScroller>(r, "Rotator");
 }
 
