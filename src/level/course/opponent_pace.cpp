@@ -40,9 +40,11 @@ void OpponentPace::fixedUpdate() {
         const float t = std::min(over, 1.0f);
         share_ = gap > 0 ? 1.0f + (slowestShare - 1.0f) * t : 1.0f + (quickestShare - 1.0f) * t;
     }
+    // Straights take the whole share; bends a third of it, and the run-up to a jump none of a
+    // gain (a faster jump would overshoot its landing).
     ai->cruiseSpeed = baseCruise_ * share_;
-    ai->cornerSpeed = baseCorner_ * share_;
-    ai->jumpSpeed = baseJump_ * share_;
+    ai->cornerSpeed = baseCorner_ * (1.0f + (share_ - 1.0f) / 3.0f);
+    ai->jumpSpeed = baseJump_ * std::min(share_, 1.0f);
 
     // Room: the nearest car ahead within a car's width of this one's line.
     const glm::vec3 me = transform().position();
