@@ -49,6 +49,17 @@ void CarRecovery::resetNow() {
     } else if (!resetPose(transform().position(), p, r)) {
         return;
     }
+    // Never onto another car: step back along the road until there is room.
+    const glm::vec3 back = r * glm::vec3(0, 0, -1);
+    for (int tries = 0; tries < 8; ++tries) {
+        bool clear = true;
+        for (const auto& o : others)
+            if (const GameObject* g = o.get(); g && g != &gameObject() && g->activeInHierarchy() &&
+                                               glm::length(g->transform().position() - p) < 5.0f)
+                clear = false;
+        if (clear) break;
+        p += back * 7.0f;
+    }
     car->resetTo(p, r);
     if (heldScore_ < 0) heldScore_ = StuntCounter::scoreadd;
     holdFor_ = 0;

@@ -7,8 +7,10 @@
 #pragma once
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/ref.h"
 
 namespace qv {
 
@@ -16,6 +18,7 @@ template <class T>
 class ClassInfo;
 class CarController;
 class CourseBuilder;
+class GameObject;
 
 class CarRecovery : public Behaviour {
 public:
@@ -24,6 +27,8 @@ public:
     float finishMargin = 30.0f;   // a reset never lands closer than this to the finish
 
     void setCourse(const CourseBuilder* c) { course_ = c; }
+    // Cars a reset must not land on (it steps back along the road until clear of them).
+    std::vector<Ref<GameObject>> others;
     int resets() const { return resets_; }
     float troubleFor() const { return troubleFor_; }
     // Where a reset from `position` puts the car (false without a course).

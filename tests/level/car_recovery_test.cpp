@@ -147,6 +147,22 @@ TEST_F(FirstCourse, RPutsTheCarBackAtOnceAndNeverPastTheFinish) {
     EXPECT_EQ(engine.timeScale(), 1.0) << "no finish was reached";
 }
 
+TEST_F(FirstCourse, AResetNeverLandsOnAnotherCar) {
+    glm::vec3 spot;
+    glm::quat facing;
+    place(1100, 30, 0, 0, 1.0f);
+    engine.runSeconds(0.2);
+    ASSERT_TRUE(recovery->resetPose(carObject->transform().position(), spot, facing));
+    GameObject* rival = engine.find("ai1", true);
+    ASSERT_NE(rival, nullptr);
+    rival->getComponent<CarController>()->resetTo(spot, facing);  // parked on the reset spot
+    rival->getComponent<Rigidbody>()->setKinematic(true);
+    input->pressOnce("r");
+    engine.runSeconds(0.8);
+    EXPECT_GT(glm::length(carObject->transform().position() - rival->transform().position()), 5.0f);
+    EXPECT_TRUE(onTheRoad());
+}
+
 TEST_F(FirstCourse, OnceACheckpointIsPassedResetsGoBackToIt) {
     GameObject* gate = engine.find("Checkpoint01", true);
     ASSERT_NE(gate, nullptr);

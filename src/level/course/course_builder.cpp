@@ -700,6 +700,7 @@ void CourseBuilder::placeCars() {
             auto* recovery = o->getComponent<CarRecovery>();
             if (!recovery) recovery = o->addComponent<CarRecovery>();
             recovery->setCourse(this);
+            recovery->others = opponents;
         }
     }
     const float slots[4][2] = {
