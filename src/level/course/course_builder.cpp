@@ -225,7 +225,11 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     if (!readPath(d, src)) return false;
     Engine& e = engine();
     root_ = e.createObject("Course");
-    builtTheme_ = themeFor(d);
+    // Props follow the level's theme: a level replayed on this course under another texture
+    // set gets that set's trees, rocks or buildings.
+    builtTheme_ = theme.empty() ? d.value("theme", std::string("grass")) : theme;
+    if (theme.empty())
+        if (const LevelEntry* e = levelEntry(LevelLoader::scene)) builtTheme_ = e->props;
     std::string themeError;
     theme_ = Assets::load<CourseTheme>(builtTheme_, themeError).shared();
     // Without its theme the course is still built and drivable, only bare.
@@ -252,14 +256,6 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     built_ = true;
     buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return placed && theme_;
-}
-
-// Props follow the level's theme: a level replayed on this course under another texture set
-// gets that set's trees, rocks or buildings.
-std::string CourseBuilder::themeFor(const Json& d) const {
-    if (!theme.empty()) return theme;
-    if (const LevelEntry* e = levelEntry(LevelLoader::scene)) return std::string(e->props);
-    return d.value("theme", std::string("grass"));
 }
 
 float CourseBuilder::groundHeight(float x, float z) const {

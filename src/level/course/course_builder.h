@@ -65,7 +65,6 @@ private:
     bool placeObjects(const nlohmann::json& d, const std::string& src);
     bool placeObject(const nlohmann::json& p, const std::string& name, FieldContext& ctx,
                      const std::string& src);
-    std::string themeFor(const nlohmann::json& d) const;
     GameObject* meshObject(const std::string& name, GameObject* parent, const std::string& material,
                            const glm::vec4& color, std::shared_ptr<class Mesh> mesh);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "game_data/level_catalogue.h"
 #include "level/course/course_builder.h"
 #include "level/course/course_theme.h"
 #include "platform/core/assets.h"
@@ -88,7 +89,8 @@ TEST(CourseTheme, KindsTakeTheirSharesInFileOrder) {
 TEST(CourseTheme, EveryThemeACourseCanUseLoads) {
     Assets::setRoot(QV_SOURCE_ASSETS);
     registerAllTypes();
-    std::set<std::string> names = {"grass", "city", "mountain", "desert", "snow"};
+    std::set<std::string> names;
+    for (const LevelEntry& e : levelCatalogue()) names.insert(std::string(e.props));
     for (int n = 1; n <= 8; ++n) {
         std::ifstream in(std::string(QV_SOURCE_ASSETS) + "/courses/course" + std::to_string(n) +
                          ".json");
