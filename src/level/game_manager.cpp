@@ -10,6 +10,7 @@
 #include "level/chase_camera.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/input.h"
 #include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
@@ -27,6 +28,10 @@ namespace qv {
 int GameManager::stopscore = 0;
 
 namespace {
+
+bool panelShown(const Ref<GameObject>& o) {
+    return o && o->activeSelf();
+}
 
 void setActive(const Ref<GameObject>& o, bool on) {
     if (GameObject* g = o.get()) g->setActive(on);
@@ -179,6 +184,11 @@ void GameManager::update() {
         firstFrameTime_ = now;
     }
     if (now + 1e-9 >= firstFrameTime_ + kTimerStopDelay) setActive(timerstop, true);
+    // Esc (and a gamepad's Start, which arrives as Esc) pauses and resumes like the pause
+    // button; once the level is decided its panel stays.
+    if (engine().input().getKeyDown("escape") && !panelShown(completepanel) &&
+        !panelShown(failpanel))
+        pause();
 }
 
 void GameManager::onTriggerEnter(Collider& other) {

@@ -9,8 +9,11 @@
 
 #include "game_data/level_catalogue.h"
 #include "game_data/level_loader.h"
+#include "level/car_recovery.h"
 #include "level/course/car_body.h"
 #include "level/course/course_mesh.h"
+#include "level/course/course_progress.h"
+#include "level/course/opponent_pace.h"
 #include "level/course/course_theme.h"
 #include "level/course/stunt_dressing.h"
 #include "level/zones/respawn_zone.h"
@@ -946,6 +949,9 @@ void CourseBuilder::placeCars() {
     const float lane = width_ * 0.22f;
     auto put = [&](GameObject* o, float s, float lateral) {
         if (!o) return;
+        auto* progress = o->getComponent<CourseProgress>();
+        if (!progress) progress = o->addComponent<CourseProgress>();
+        progress->setCourse(this);
         const PathSample p = path_.at(s);
         const glm::vec3 pos = p.centre + p.right * lateral + glm::vec3(0, 0.9f, 0);
         const glm::quat rot = headingRotation(p.forward);
@@ -956,11 +962,30 @@ void CourseBuilder::placeCars() {
             rb->moveRotation(rot);
         }
     };
-    for (auto& car : playerCars) put(car.get(), start + 8, 0);
+    for (auto& car : playerCars) {
+        put(car.get(), start + 8, 0);
+        // The player's way back onto this road.
+        if (GameObject* o = car.get()) {
+            auto* recovery = o->getComponent<CarRecovery>();
+            if (!recovery) recovery = o->addComponent<CarRecovery>();
+            recovery->setCourse(this);
+            recovery->others = opponents;
+        }
+    }
     const float slots[4][2] = {
         {start, -lane}, {start, lane}, {start - 8, -lane}, {start - 8, lane}};
     for (std::size_t i = 0; i < opponents.size() && i < 4; ++i)
         put(opponents[i].get(), slots[i][0], slots[i][1]);
+    // Opponents race the player: a light pace band and room for the other cars.
+    std::vector<Ref<GameObject>> everyone = playerCars;
+    everyone.insert(everyone.end(), opponents.begin(), opponents.end());
+    for (auto& o : opponents)
+        if (GameObject* g = o.get(); g && g->getComponent<AIDriver>()) {
+            auto* pace = g->getComponent<OpponentPace>();
+            if (!pace) pace = g->addComponent<OpponentPace>();
+            pace->players = playerCars;
+            pace->rivals = everyone;
+        }
 }
 
 // The speed the piece of road at s asks of a driver: the run-up and the ramp of a jump that

@@ -1,6 +1,7 @@
 #include "platform/vehicle/vehicle_input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
@@ -26,8 +27,14 @@ VehicleCommand DefaultVehicleInput::read(const Input& in) const {
     if (in.getKey("up") || in.getKey("w")) throttle += 1;
     if (in.getKey("down") || in.getKey("s")) throttle -= 1;
     float steer = in.axis("steer");
-    if (in.getKey("left") || in.getKey("a")) steer -= 1;
-    if (in.getKey("right") || in.getKey("d")) steer += 1;
+    const bool left = in.getKey("left") || in.getKey("a");
+    const bool right = in.getKey("right") || in.getKey("d");
+    if (left) steer -= 1;
+    if (right) steer += 1;
+    const bool analogue = std::abs(in.axis("steer")) >= 0.05f ||
+                          (VehicleSettings::steerByWheel && wheel_) ||
+                          (VehicleSettings::steerByTilt && tilt_);
+    c.digitalSteer = !analogue;
     if (VehicleSettings::steerByWheel && wheel_) steer += wheel_->steer();
     if (VehicleSettings::steerByTilt && tilt_) steer += tilt_->steer();
     float handbrake = in.axis("handbrake");

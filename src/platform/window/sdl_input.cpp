@@ -114,6 +114,8 @@ const char* controllerKey(int button) {
             return "space";
         case SDL_CONTROLLER_BUTTON_START:
             return "escape";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "r";  // reset the car
         default:
             return nullptr;
     }

@@ -337,3 +337,69 @@ TEST_F(Circuit, AIDriverWaitsWhileHeld) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+struct AirControl : Cars {
+    // The player's car dropped from high up: some seconds in the air.
+    GameObject* dropped(ScriptedInput*& input) {
+        floor();
+        input = new ScriptedInput;
+        engine.setInputSource(std::unique_ptr<InputSource>(input));
+        GameObject* c = car("Car", {0, 20.0f, 0});
+        auto* cc = c->getComponent<CarController>();
+        cc->playerControlled = true;
+        cc->axleHeight = 0.55f;  // rays from inside the body, as the game's cars have them
+        cc->suspensionRestLength = 0.5f;
+        steps(10);  // off the ground for 0.2 s: airborne
+        return c;
+    }
+    static float pitch(const GameObject* o) {  // nose up positive, degrees
+        return glm::degrees(std::asin(std::clamp(o->transform().forward().y, -1.0f, 1.0f)));
+    }
+    static float roll(const GameObject* o) {  // right side down positive
+        return glm::degrees(std::asin(std::clamp(-o->transform().right().y, -1.0f, 1.0f)));
+    }
+};
+
+TEST_F(AirControl, InTheAirTheDrivingKeysPitchAndRollTheCar) {
+    struct Case {
+        const char* key;
+        float pitchSign, rollSign;
+    };
+    const Case cases[] = {{"up", -1, 0}, {"down", 1, 0}, {"right", 0, 1}, {"left", 0, -1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key);
+        ScriptedInput* input = nullptr;
+        GameObject* c = dropped(input);
+        ASSERT_TRUE(c->getComponent<CarController>()->airborne());
+        input->hold(k.key);
+        steps(25);  // 0.5 s: 3 rad/s^2 turns it about 20 degrees
+        const float p = pitch(c), r = roll(c);
+        if (k.pitchSign != 0) EXPECT_GT(p * k.pitchSign, 10.0f);
+        if (k.rollSign != 0) EXPECT_GT(r * k.rollSign, 10.0f);
+        EXPECT_LT(std::abs(k.pitchSign != 0 ? r : p), 3.0f) << "only about the asked axis";
+        engine.destroyImmediate(c);
+        engine.destroyImmediate(engine.find("Floor"));
+    }
+}
+
+TEST_F(AirControl, WithoutKeysTheCarStaysLevelAndOnTheGroundTheKeysDoNotTipIt) {
+    ScriptedInput* input = nullptr;
+    GameObject* c = dropped(input);
+    steps(50);
+    EXPECT_LT(std::abs(pitch(c)), 2.0f);
+    EXPECT_LT(std::abs(roll(c)), 2.0f);
+    steps(250);  // landed and settled
+    ASSERT_EQ(c->getComponent<CarController>()->wheelsOnGround(), 4)
+        << "y " << c->transform().position().y << " up.y " << c->transform().up().y;
+    input->hold("right");
+    input->hold("down");
+    steps(50);
+    EXPECT_LT(std::abs(roll(c)), 5.0f);
+    EXPECT_GT(c->transform().up().y, 0.98f);
+}
+
+}  // namespace
+}  // namespace qv::test
