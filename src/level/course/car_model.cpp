@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <map>
-#include <mutex>
-
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <map>
+#include <mutex>
 
 #include "level/course/course_mesh.h"
 #include "platform/core/assets.h"
@@ -16,8 +15,8 @@ namespace qv {
 
 const std::vector<std::string>& carSwatches() {
     static const std::vector<std::string> names = {
-        "glass", "trim",  "black", "chrome", "light", "tail", "orange", "rim",
-        "tyre",  "white", "yellow", "red",   "blue",  "grille", "wood",  "plate"};
+        "glass", "trim",  "black",  "chrome", "light", "tail",   "orange", "rim",
+        "tyre",  "white", "yellow", "red",    "blue",  "grille", "wood",   "plate"};
     return names;
 }
 
@@ -104,7 +103,8 @@ bool addPart(const Json& p, Mesh& paint, Mesh& detail, std::string& error) {
         if (side < 0 && !mirror) break;
         if (shape == "box") {
             float at[3], size[3];
-            if (!readVec(p, "at", 3, at, error) || !readVec(p, "size", 3, size, error)) return false;
+            if (!readVec(p, "at", 3, at, error) || !readVec(p, "size", 3, size, error))
+                return false;
             const float pitch = p.value("pitch", 0.0f);
             const glm::quat r = glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
             meshgen::addBox(m, {at[0] * side, at[1], at[2]}, {size[0], size[1], size[2]}, r);
@@ -123,7 +123,8 @@ bool addPart(const Json& p, Mesh& paint, Mesh& detail, std::string& error) {
                 return false;
             }
             addCylinderAlong(m, {at[0] * side, at[1], at[2]}, p.value("radius", 0.1f),
-                             p.value("length", 0.1f), axis[0], std::clamp(p.value("segments", 8), 3, 24));
+                             p.value("length", 0.1f), axis[0],
+                             std::clamp(p.value("segments", 8), 3, 24));
         } else {
             error = "unknown shape '" + shape + "' (box, taper, cylinder)";
             return false;
@@ -139,7 +140,8 @@ int swatchIndex(const char* name) {
 }
 
 // Tyre, a dark recess and spokes on both faces, so the turning of the wheel shows from either side.
-void buildWheel(Mesh& m, float radius, float width, float rimRatio, int spokes, const char* rimSwatch) {
+void buildWheel(Mesh& m, float radius, float width, float rimRatio, int spokes,
+                const char* rimSwatch) {
     std::size_t from = m.vertices.size();
     addCylinderAlong(m, {0, 0, 0}, radius, width, 'x', 12);
     paintSwatch(m, from, swatchIndex("tyre"));
@@ -152,8 +154,10 @@ void buildWheel(Mesh& m, float radius, float width, float rimRatio, int spokes, 
         for (int k = 0; k < spokes; ++k) {
             const float a = glm::two_pi<float>() * float(k) / float(spokes);
             const glm::quat r = glm::angleAxis(a, glm::vec3(1, 0, 0));
-            meshgen::addBox(m, glm::vec3(side * (width * 0.5f + 0.015f), 0, 0) + r * glm::vec3(0, rim * 0.5f, 0),
-                            {0.03f, rim * 0.95f, rim * 0.36f}, r);
+            meshgen::addBox(
+                m,
+                glm::vec3(side * (width * 0.5f + 0.015f), 0, 0) + r * glm::vec3(0, rim * 0.5f, 0),
+                {0.03f, rim * 0.95f, rim * 0.36f}, r);
         }
         addCylinderAlong(m, {side * (width * 0.5f + 0.02f), 0, 0}, rim * 0.3f, 0.04f, 'x', 6);
         paintSwatch(m, from, swatchIndex(rimSwatch));
@@ -173,7 +177,8 @@ bool buildCarModel(const Json& d, float wheelRadius, CarModel& out, std::string&
     int index = 0;
     for (const Json& p : d["parts"]) {
         if (!p.is_object() || !addPart(p, *out.paint, *out.detail, error)) {
-            error = "part " + std::to_string(index) + ": " + (error.empty() ? "not an object" : error);
+            error =
+                "part " + std::to_string(index) + ": " + (error.empty() ? "not an object" : error);
             return false;
         }
         ++index;

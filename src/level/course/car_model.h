@@ -4,11 +4,10 @@
 // and cylinders, each either in the car's paint or in one swatch of the shared detail palette
 // (glass, lights, bumpers...), and how the wheels look. The meshes are built once per style and
 // shared by every car of that style, in the garage and in a race alike.
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/reflection.h"
 #include "platform/render/mesh.h"

@@ -2,6 +2,7 @@
 
 #include "level/hud/camera_switch.h"
 #include "level/hud/level_clock.h"
+#include "level/hud/race_hud.h"
 #include "level/hud/steering_mode_label.h"
 #include "level/hud/steering_switch.h"
 #include "level/hud/stunt_counter.h"
@@ -16,6 +17,7 @@ void registerHudTypes(Registry& r) {
     registerType<CameraSwitch>(r, "cameraswitch");
     registerType<SteeringSwitch>(r, "steeringswitch");
     registerType<SteeringModeLabel>(r, "steeringmodetext");
+    registerType<RaceHud>(r, "RaceHud");
 }
 
 }  // namespace qv

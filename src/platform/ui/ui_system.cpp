@@ -439,6 +439,9 @@ std::vector<UIDrawItem> UISystem::drawList() {
                 item.text = t;
                 item.fontPixels = t->fontSize * e.scale;
                 item.alignment = t->alignment;
+                item.outline = t->outline.a > 0 ? t->outline : canvas->textOutline;
+                item.outline.a *= item.color.a;
+                item.outlinePixels = t->outlineWidth * e.scale;
                 item.lines = layoutText(t->text, item.rect, item.fontPixels, t->alignment, t->wrap,
                                         t->lineSpacing, *measurer_);
             } else {

@@ -64,6 +64,8 @@ struct UIDrawItem {
     const Text* text = nullptr;   // Text only
     float fontPixels = 0;         // Text only
     std::vector<TextLine> lines;  // Text only, laid out with the system's measurer
+    Color outline{0, 0, 0, 0};    // Text only: rim colour, times the element's alpha
+    float outlinePixels = 0;      // Text only
     TextAnchor alignment = TextAnchor::MiddleCenter;
     // The look of the element's button, if any (for renderers that draw more than a tint).
     bool interactable = true, hovered = false, pressed = false;

@@ -1,12 +1,13 @@
 // The car models built from assets/cars/*.json: every catalogue car has one, it fits the body its
 // collider gives it, the palette texture has a colour for every swatch name, and bad data names
 // the part at fault instead of building half a car.
+#include "level/course/car_model.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "game_data/car_catalog.h"
-#include "level/course/car_model.h"
 #include "platform/core/assets.h"
 
 namespace qv {
@@ -50,7 +51,8 @@ TEST_F(CarModelTest, NoTwoCarsShareASilhouette) {
     for (std::size_t a = 0; a < sizes.size(); ++a)
         for (std::size_t b = a + 1; b < sizes.size(); ++b) {
             const glm::vec3 d = glm::abs(sizes[a] - sizes[b]);
-            EXPECT_GT(std::max({d.x, d.y, d.z}), 0.1f) << carSpecs()[a].style << " vs " << carSpecs()[b].style;
+            EXPECT_GT(std::max({d.x, d.y, d.z}), 0.1f)
+                << carSpecs()[a].style << " vs " << carSpecs()[b].style;
         }
 }
 
@@ -68,8 +70,10 @@ TEST_F(CarModelTest, PaletteTextureHasAColourForEverySwatch) {
 }
 
 TEST_F(CarModelTest, DetailPartsTakeTheirSwatchAndMirrorDoublesAPart) {
-    const Json one = Json::parse(R"({"parts": [{"shape": "box", "color": "tail", "at": [0.5, 0, 0], "size": [0.2, 0.2, 0.2]}]})");
-    const Json two = Json::parse(R"({"parts": [{"shape": "box", "color": "tail", "mirror": true, "at": [0.5, 0, 0], "size": [0.2, 0.2, 0.2]}]})");
+    const Json one = Json::parse(
+        R"({"parts": [{"shape": "box", "color": "tail", "at": [0.5, 0, 0], "size": [0.2, 0.2, 0.2]}]})");
+    const Json two = Json::parse(
+        R"({"parts": [{"shape": "box", "color": "tail", "mirror": true, "at": [0.5, 0, 0], "size": [0.2, 0.2, 0.2]}]})");
     CarModel a, b;
     std::string error;
     ASSERT_TRUE(buildCarModel(one, 0.4f, a, error)) << error;
@@ -77,7 +81,8 @@ TEST_F(CarModelTest, DetailPartsTakeTheirSwatchAndMirrorDoublesAPart) {
     EXPECT_EQ(a.paint->triangleCount(), 0u);
     EXPECT_EQ(b.detail->triangleCount(), 2 * a.detail->triangleCount());
     EXPECT_NEAR(b.detail->boundsMin().x, -0.6f, 1e-5f);
-    const int tail = int(std::find(carSwatches().begin(), carSwatches().end(), "tail") - carSwatches().begin());
+    const int tail =
+        int(std::find(carSwatches().begin(), carSwatches().end(), "tail") - carSwatches().begin());
     for (const MeshVertex& v : a.detail->vertices) EXPECT_EQ(v.uv, carSwatchUv(tail));
 }
 
@@ -91,9 +96,12 @@ TEST_F(CarModelTest, BadDescriptionsNameThePart) {
         {R"({"parts": [{"shape": "sphere"}]})", "part 0: unknown shape 'sphere'"},
         {R"({"parts": [{"at": [0, 0, 0], "size": [1, 1, 1]}, {"color": "pink", "at": [0, 0, 0], "size": [1, 1, 1]}]})",
          "part 1: unknown color 'pink'"},
-        {R"({"parts": [{"shape": "box", "at": [0, 0], "size": [1, 1, 1]}]})", "part 0: 'at' needs 3 numbers"},
-        {R"({"parts": [{"shape": "taper", "bottom": [0, 0, 1, 1]}]})", "part 0: 'top' needs 4 numbers"},
-        {R"({"parts": [{"shape": "cylinder", "at": [0, 0, 0], "axis": "w"}]})", "part 0: axis must be x, y or z"},
+        {R"({"parts": [{"shape": "box", "at": [0, 0], "size": [1, 1, 1]}]})",
+         "part 0: 'at' needs 3 numbers"},
+        {R"({"parts": [{"shape": "taper", "bottom": [0, 0, 1, 1]}]})",
+         "part 0: 'top' needs 4 numbers"},
+        {R"({"parts": [{"shape": "cylinder", "at": [0, 0, 0], "axis": "w"}]})",
+         "part 0: axis must be x, y or z"},
         {R"({"parts": [], "wheel": {"rimColor": "gold"}})", "wheel: unknown rimColor 'gold'"},
     };
     for (const Case& c : cases) {
