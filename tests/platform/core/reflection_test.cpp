@@ -1,6 +1,8 @@
 // Field values decoded from scene JSON through the reflection registry, and methods by name.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/recorder.h"
 
 namespace qv::test {
@@ -132,6 +134,76 @@ TEST(Reflection, DerivedTypesKeepTheirBasesFieldsAndMethods) {
     engine->frame();
     EXPECT_NE(std::find(journal().begin(), journal().end(), "S.boost"), journal().end());
     EXPECT_NE(std::find(journal().begin(), journal().end(), "S.tick"), journal().end());
+}
+
+class Plain : public Behaviour {};
+class Other : public Behaviour {};
+class Base : public Behaviour {
+public:
+    int laps = 0;
+    static void describe(ClassInfo<Base>& c) { c.field("laps", &Base::laps); }
+};
+class Derived : public Base {
+public:
+    static void describe(ClassInfo<Derived>& c) { c.inherits<Base>(); }
+};
+
+// Registration throws with the message start-up prints, and registers nothing.
+void expectRefused(const std::function<void()>& registration, const std::string& message) {
+    try {
+        registration();
+        ADD_FAILURE() << "registered: " << message;
+    } catch (const RegistrationError& e) {
+        EXPECT_EQ(e.what(), message);
+    }
+}
+
+TEST(Registration, ClashesStopItWithAMessageNamingTheType) {
+    registerType<Plain>("RegPlain");
+    EXPECT_NO_THROW(registerType<Plain>("RegPlain")) << "the same registration again is harmless";
+    expectRefused([] { registerType<Other>("RegPlain"); },
+                  "type name 'RegPlain' is registered twice, for qv::test::(anonymous "
+                  "namespace)::Plain and qv::test::(anonymous namespace)::Other");
+    EXPECT_EQ(Registry::get().find("RegPlain")->type, std::type_index(typeid(Plain)));
+    expectRefused([] { registerType<Plain>("RegPlainAgain"); },
+                  "qv::test::(anonymous namespace)::Plain is registered twice, as 'RegPlain' and "
+                  "'RegPlainAgain'");
+    EXPECT_EQ(Registry::get().find("RegPlainAgain"), nullptr);
+}
+
+TEST(Registration, ABaseMustComeBeforeTheTypesThatInheritFromIt) {
+    expectRefused([] { registerType<Derived>("RegDerived"); },
+                  "type 'RegDerived' (qv::test::(anonymous namespace)::Derived) inherits from "
+                  "qv::test::(anonymous namespace)::Base, which is not registered yet: register "
+                  "the base first");
+    EXPECT_EQ(Registry::get().find("RegDerived"), nullptr);
+    EXPECT_EQ(Registry::get().find(typeid(Derived)), nullptr);
+    // In the right order the derived type has the base's field.
+    registerType<Base>("RegBase");
+    registerType<Derived>("RegDerived");
+    ASSERT_NE(Registry::get().find("RegDerived"), nullptr);
+    EXPECT_NE(Registry::get().find("RegDerived")->field("laps"), nullptr);
+}
+
+class LocalBase : public Behaviour {
+public:
+    int gears = 0;
+    static void describe(ClassInfo<LocalBase>& c) { c.field("gears", &LocalBase::gears); }
+};
+class LocalDerived : public LocalBase {
+public:
+    static void describe(ClassInfo<LocalDerived>& c) { c.inherits<LocalBase>(); }
+};
+
+TEST(Registration, BasesAreLookedUpInTheRegistryBeingFilled) {
+    Registry local;
+    registerType<LocalBase>(local, "LocalBase");
+    registerType<LocalDerived>(local, "LocalDerived");
+    ASSERT_NE(local.find("LocalDerived"), nullptr);
+    EXPECT_NE(local.find("LocalDerived")->field("gears"), nullptr);
+    EXPECT_EQ(Registry::get().find("LocalBase"), nullptr);
+    EXPECT_THROW(registerType<LocalDerived>("LocalDerived"), RegistrationError)
+        << "the process's registry has no LocalBase";
 }
 
 }  // namespace
