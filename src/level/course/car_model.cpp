@@ -139,27 +139,52 @@ int swatchIndex(const char* name) {
     return int(std::find(names.begin(), names.end(), name) - names.begin());
 }
 
-// Tyre, a dark recess and spokes on both faces, so the turning of the wheel shows from either side.
+// A flat disc across the axle (x) at `x`, facing `side`.
+void addDisc(Mesh& m, float x, float radius, int segments, float side) {
+    const glm::vec3 c(x, 0, 0), n(side, 0, 0);
+    for (int i = 0; i < segments; ++i) {
+        const float a0 = glm::two_pi<float>() * float(i) / float(segments);
+        const float a1 = glm::two_pi<float>() * float(i + 1) / float(segments);
+        m.addTriangle(c, c + glm::vec3(0, std::cos(a0), std::sin(a0)) * radius,
+                      c + glm::vec3(0, std::cos(a1), std::sin(a1)) * radius, {0, 0}, {0, 0}, {0, 0},
+                      n);
+    }
+}
+
+// A tread, and on each face a dark recess with flat spokes and a hub, a few millimetres proud so
+// the turning shows from either side. Faces only where they can be seen: about 100 triangles.
 void buildWheel(Mesh& m, float radius, float width, float rimRatio, int spokes,
                 const char* rimSwatch) {
     std::size_t from = m.vertices.size();
-    addCylinderAlong(m, {0, 0, 0}, radius, width, 'x', 12);
+    const int segments = 12;
+    const float half = width * 0.5f;
+    for (int i = 0; i < segments; ++i) {
+        const float a0 = glm::two_pi<float>() * float(i) / float(segments);
+        const float a1 = glm::two_pi<float>() * float(i + 1) / float(segments);
+        const glm::vec3 d0(0, std::cos(a0) * radius, std::sin(a0) * radius);
+        const glm::vec3 d1(0, std::cos(a1) * radius, std::sin(a1) * radius);
+        m.addQuad(d0 + glm::vec3(-half, 0, 0), d1 + glm::vec3(-half, 0, 0),
+                  d1 + glm::vec3(half, 0, 0), d0 + glm::vec3(half, 0, 0), d0 + d1);
+    }
+    for (float side : {-1.0f, 1.0f}) addDisc(m, side * half, radius, segments, side);
     paintSwatch(m, from, swatchIndex("tyre"));
     const float rim = radius * rimRatio;
     for (float side : {-1.0f, 1.0f}) {
         from = m.vertices.size();
-        addCylinderAlong(m, {side * width * 0.5f, 0, 0}, rim, 0.02f, 'x', 10);
+        addDisc(m, side * (half + 0.005f), rim, 10, side);
         paintSwatch(m, from, swatchIndex("black"));
         from = m.vertices.size();
+        const float x = side * (half + 0.01f);
+        const float spokeHalf = rim * 0.18f;
         for (int k = 0; k < spokes; ++k) {
             const float a = glm::two_pi<float>() * float(k) / float(spokes);
-            const glm::quat r = glm::angleAxis(a, glm::vec3(1, 0, 0));
-            meshgen::addBox(
-                m,
-                glm::vec3(side * (width * 0.5f + 0.015f), 0, 0) + r * glm::vec3(0, rim * 0.5f, 0),
-                {0.03f, rim * 0.95f, rim * 0.36f}, r);
+            const glm::vec3 out(0, std::cos(a), std::sin(a)), across(0, -std::sin(a), std::cos(a));
+            const glm::vec3 base(x, 0, 0);
+            m.addQuad(base - across * spokeHalf, base + across * spokeHalf,
+                      base + across * spokeHalf + out * rim * 0.97f,
+                      base - across * spokeHalf + out * rim * 0.97f, glm::vec3(side, 0, 0));
         }
-        addCylinderAlong(m, {side * (width * 0.5f + 0.02f), 0, 0}, rim * 0.3f, 0.04f, 'x', 6);
+        addDisc(m, side * (half + 0.015f), rim * 0.3f, 6, side);
         paintSwatch(m, from, swatchIndex(rimSwatch));
     }
 }
