@@ -103,11 +103,25 @@ void CarBody::update() {
     sound->speed = car->speed();
     sound->throttle = std::clamp(std::abs(car->throttle), 0.0f, 1.0f);
     sound->grounded = car->wheelsOnGround() > 0;
+    sound->impact = 0;
     if (Rigidbody* rb = car->body()) {
-        const glm::vec3 local = transform().inverseTransformDirection(rb->velocity());
+        const glm::vec3 velocity = rb->velocity();
+        const glm::vec3 local = transform().inverseTransformDirection(velocity);
         const float along = std::max(2.0f, std::abs(local.z));
         sound->slip = std::clamp(std::abs(local.x) / along * 2.0f, 0.0f, 1.0f);
+        // A knock is speed lost along the ground in one frame, far beyond any brake or turn: a
+        // rail, a prop or another car. A held car, a frame that lands and a car put back
+        // somewhere else (a reset) are no knocks.
+        const glm::vec3 position = transform().position();
+        const bool moved = glm::distance(position, lastPosition_) > 5.0f;
+        if (!rb->isKinematic() && !moved && sound->grounded && lastGrounded_ && engine().deltaTime() > 0) {
+            const glm::vec3 lost = velocity - lastVelocity_;
+            sound->impact = glm::length(glm::vec2(lost.x, lost.z));
+        }
+        lastVelocity_ = velocity;
+        lastPosition_ = position;
     }
+    lastGrounded_ = sound->grounded;
     // The boost flag is shared by every car; only the driven one is being pushed.
     sound->boost = BoostReceiver::noise == 1 && gameObject().compareTag("Player");
 }

@@ -30,6 +30,8 @@ public:
 
 private:
     std::vector<GameObject*> wheels_;
+    glm::vec3 lastVelocity_{0}, lastPosition_{0};
+    bool lastGrounded_ = true;
     bool built_ = false;
 };
 
