@@ -38,7 +38,8 @@ void Canvas::describe(ClassInfo<Canvas>& c) {
     c.field("referenceResolution", &Canvas::referenceResolution)
         .field("match", &Canvas::match)
         .field("sortOrder", &Canvas::sortOrder)
-        .field("textOutline", &Canvas::textOutline);
+        .field("textOutline", &Canvas::textOutline)
+        .field("keyNavigation", &Canvas::keyNavigation);
 }
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/drive_controls.h"
+#include "platform/ui/ui_navigation.h"
 #include "platform/ui/font.h"
 
 namespace qv {
@@ -123,7 +124,10 @@ std::vector<TextLine> layoutText(const std::string& text, const Rect& r, float p
 // --- layout --------------------------------------------------------------------------------
 
 UISystem::UISystem(Engine& engine)
-    : engine_(engine), measurer_(std::make_shared<EstimateMeasurer>()) {}
+    : engine_(engine),
+      measurer_(std::make_shared<EstimateMeasurer>()),
+      navigator_(std::make_unique<UiNavigator>()) {}
+UISystem::~UISystem() = default;
 
 void UISystem::setTextMeasurer(std::shared_ptr<TextMeasurer> m) {
     measurer_ = m ? std::move(m) : std::make_shared<EstimateMeasurer>();
@@ -355,6 +359,7 @@ void UISystem::routeFromInput() {
 void UISystem::afterInput() {
     layout();
     routeFromInput();
+    navigator_->update(engine_, *this, engine_.input());
     feedDriveAxes();
 }
 
@@ -450,6 +455,7 @@ std::vector<UIDrawItem> UISystem::drawList() {
             out.push_back(std::move(item));
         }
     }
+    for (UIDrawItem& ring : navigator_->ring()) out.push_back(std::move(ring));
     return out;
 }
 
@@ -462,6 +468,7 @@ std::string UISystem::dumpState() const {
                            {"state", names[static_cast<int>(b->state())]}});
     }
     nlohmann::json ui = {{"screen", {screen_.x, screen_.y}}, {"buttons", std::move(buttons)}};
+    if (const Button* f = navigator_->focused()) ui["focus"] = f->gameObject().path();
     return nlohmann::json{{"ui", std::move(ui)}}.dump();
 }
 

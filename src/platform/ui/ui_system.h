@@ -26,6 +26,7 @@ namespace qv {
 class Canvas;
 class Button;
 class GameObject;
+class UiNavigator;
 
 // Glyph advances for laying text out; the font module gives real ones, the default estimates.
 class TextMeasurer {
@@ -78,6 +79,7 @@ struct UIDrawItem {
 class UISystem : public EngineSystem {
 public:
     explicit UISystem(Engine& engine);
+    ~UISystem() override;
 
     // The screen (window drawable, or offscreen target) in pixels. 1280x720 until set.
     void setScreenSize(glm::vec2 pixels) { screen_ = pixels; }
@@ -116,6 +118,9 @@ public:
     void onComponentRemoved(Component& c) override;
     std::string dumpState() const override;
 
+    // Key and gamepad navigation of menus and panels.
+    const UiNavigator& navigator() const { return *navigator_; }
+
 private:
     struct Entry {
         Ref<RectTransform> rect;
@@ -150,6 +155,7 @@ private:
         bool active = false;
     };
     std::unordered_map<std::string, AxisFeed> feeds_;
+    std::unique_ptr<UiNavigator> navigator_;
 };
 
 }  // namespace qv
