@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game_data/car_catalog.h"
+#include "level/course/car_effects.h"
 #include "level/course/car_model.h"
 #include "level/course/course_mesh.h"
 #include "level/zones/boost_receiver.h"
@@ -74,11 +75,15 @@ void CarBody::awake() {
     }
 
     if (auto* box = gameObject().getComponent<BoxCollider>()) {
-        box->size = glm::vec3(spec->bodySize.x, spec->bodySize.y + spec->cabinSize.y, spec->bodySize.z);
+        box->size =
+            glm::vec3(spec->bodySize.x, spec->bodySize.y + spec->cabinSize.y, spec->bodySize.z);
         box->center = glm::vec3(0, bodyY + spec->cabinSize.y * 0.5f, 0);
         box->markShapeChanged();
     }
     if (!applyHandling) return;
+    // Dust, smoke, sparks and flame only where the car drives (not on the garage's turntable).
+    effects_ = std::make_unique<CarEffects>();
+    effects_->build(e, gameObject(), *spec);
     if (auto* rb = gameObject().getComponent<Rigidbody>()) rb->mass = spec->mass;
     if (auto* car = gameObject().getComponent<CarController>()) {
         car->topSpeed = spec->topSpeed;
@@ -90,40 +95,55 @@ void CarBody::awake() {
         car->trackWidth = spec->trackWidth;
         car->wheelBase = spec->wheelBase;
         car->suspensionStiffness = spec->suspensionStiffness;
-        // Suspension rays start inside the body, so a hard landing never leaves them under the road.
+        // Suspension rays start inside the body, so a hard landing never leaves them under the
+        // road.
         car->axleHeight = spec->wheelRadius + 0.15f;
-        if (car->started()) log::errorf("car '{}': CarBody must come before CarController", gameObject().name());
+        if (car->started())
+            log::errorf("car '{}': CarBody must come before CarController", gameObject().name());
     }
 }
 
-void CarBody::update() {
-    auto* sound = gameObject().getComponent<EngineSound>();
-    auto* car = gameObject().getComponent<CarController>();
-    if (!sound || !car) return;
-    sound->speed = car->speed();
-    sound->throttle = std::clamp(std::abs(car->throttle), 0.0f, 1.0f);
-    sound->grounded = car->wheelsOnGround() > 0;
-    sound->impact = 0;
-    if (Rigidbody* rb = car->body()) {
+CarMotion CarBody::readMotion(CarController& car) {
+    CarMotion m;
+    m.speed = car.speed();
+    m.grounded = car.wheelsOnGround() > 0;
+    if (Rigidbody* rb = car.body()) {
         const glm::vec3 velocity = rb->velocity();
         const glm::vec3 local = transform().inverseTransformDirection(velocity);
         const float along = std::max(2.0f, std::abs(local.z));
-        sound->slip = std::clamp(std::abs(local.x) / along * 2.0f, 0.0f, 1.0f);
+        m.slip = std::clamp(std::abs(local.x) / along * 2.0f, 0.0f, 1.0f);
         // A knock is speed lost along the ground in one frame, far beyond any brake or turn: a
         // rail, a prop or another car. A held car, a frame that lands and a car put back
         // somewhere else (a reset) are no knocks.
         const glm::vec3 position = transform().position();
         const bool moved = glm::distance(position, lastPosition_) > 5.0f;
-        if (!rb->isKinematic() && !moved && sound->grounded && lastGrounded_ && engine().deltaTime() > 0) {
+        if (!rb->isKinematic() && !moved && m.grounded && lastGrounded_ &&
+            engine().deltaTime() > 0) {
             const glm::vec3 lost = velocity - lastVelocity_;
-            sound->impact = glm::length(glm::vec2(lost.x, lost.z));
+            m.impact = glm::length(glm::vec2(lost.x, lost.z));
         }
         lastVelocity_ = velocity;
         lastPosition_ = position;
     }
-    lastGrounded_ = sound->grounded;
+    lastGrounded_ = m.grounded;
     // The boost flag is shared by every car; only the driven one is being pushed.
-    sound->boost = BoostReceiver::noise == 1 && gameObject().compareTag("Player");
+    m.boost = BoostReceiver::noise == 1 && gameObject().compareTag("Player");
+    return m;
+}
+
+void CarBody::update() {
+    auto* car = gameObject().getComponent<CarController>();
+    if (!car) return;
+    const CarMotion m = readMotion(*car);
+    if (effects_) effects_->update(m);
+    if (auto* sound = gameObject().getComponent<EngineSound>()) {
+        sound->speed = m.speed;
+        sound->throttle = std::clamp(std::abs(car->throttle), 0.0f, 1.0f);
+        sound->grounded = m.grounded;
+        sound->slip = m.slip;
+        sound->impact = m.impact >= EngineSound::kMinImpact ? m.impact : 0;
+        sound->boost = m.boost;
+    }
 }
 
 void CarBody::lateUpdate() {
