@@ -107,6 +107,14 @@ CarMotion CarBody::readMotion(CarController& car) {
     CarMotion m;
     m.speed = car.speed();
     m.grounded = car.wheelsOnGround() > 0;
+    m.dt = float(engine().deltaTime());
+    const glm::vec3 origin = transform().position();
+    for (int w = 0; w < 2; ++w) {
+        // Wheels 2 and 3 are the rear pair; the origin means no vehicle yet.
+        const glm::vec3 hub = car.wheelPosition(2 + w);
+        m.wheelsKnown = hub != origin;
+        m.rearContacts[w] = hub - transform().up() * car.wheelRadius;
+    }
     if (Rigidbody* rb = car.body()) {
         const glm::vec3 velocity = rb->velocity();
         const glm::vec3 local = transform().inverseTransformDirection(velocity);

@@ -4,8 +4,12 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game_data/car_catalog.h"
+#include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 
 namespace qv {
@@ -79,6 +83,57 @@ void CarEffects::build(Engine& e, GameObject& car, const CarSpec& spec) {
     flame_->endColor = {1.0f, 0.3f, 0.05f, 0};
     flame_->gravity = {0, 0, 0};
     flame_->maxParticles = 30;
+    // Marks stay where they were laid: a world object of their own, hidden while there are none.
+    skidMesh_ = std::make_shared<Mesh>();
+    skidObject_ = e.createObject("SkidMarks");
+    auto* f = skidObject_->addComponent<MeshFilter>();
+    f->shape = "";
+    f->setMesh(skidMesh_);
+    auto* r = skidObject_->addComponent<MeshRenderer>();
+    std::string err;
+    r->sharedMaterial = Assets::load<Material>("course_tyre", err);
+    r->color = {0.05f, 0.05f, 0.05f, 1};
+    skidObject_->setActive(false);
+}
+
+void CarEffects::updateSkids(const CarMotion& m) {
+    for (SkidMark& k : marks_) k.age += m.dt;
+    const std::size_t before = marks_.size();
+    marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
+                                [](const SkidMark& k) { return k.age >= kSkidLife; }),
+                 marks_.end());
+    bool changed = marks_.size() != before || (!marks_.empty() && m.dt > 0);
+    const bool sliding = m.wheelsKnown && m.grounded && m.slip > kSmokeSlip && m.speed > 3;
+    for (int w = 0; w < 2; ++w) {
+        if (!sliding) {
+            laying_[w] = false;
+            continue;
+        }
+        const glm::vec3 at = m.rearContacts[w] + glm::vec3(0, 0.03f, 0);
+        if (!laying_[w]) {
+            laying_[w] = true;
+            lastContact_[w] = at;
+        } else if (glm::distance(at, lastContact_[w]) >= kSkidStep) {
+            if (marks_.size() >= kMaxSkidMarks) marks_.erase(marks_.begin());
+            marks_.push_back({lastContact_[w], at, 0});
+            lastContact_[w] = at;
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    skidMesh_->vertices.clear();
+    for (const SkidMark& k : marks_) {
+        glm::vec3 along = k.to - k.from;
+        along.y = 0;
+        if (glm::length(along) < 1e-3f) continue;
+        const glm::vec3 side = glm::normalize(glm::cross(glm::vec3(0, 1, 0), along)) *
+                               (0.5f * kSkidWidth * (1.0f - k.age / kSkidLife));
+        skidMesh_->addQuad(k.from - side, k.from + side, k.to + side, k.to - side,
+                           glm::vec3(0, 1, 0));
+    }
+    skidMesh_->changed();
+    const bool any = !marks_.empty();
+    if (skidObject_->activeSelf() != any) skidObject_->setActive(any);
 }
 
 void CarEffects::update(const CarMotion& m) {
@@ -99,6 +154,7 @@ void CarEffects::update(const CarMotion& m) {
     if (sparks_ && m.impact > 0)
         sparks_->emit(std::min(kSparksPerKnock * 2, int(kSparksPerKnock * m.impact / 4)));
     drive(flame_, m.boost ? 90.0f : 0.0f);
+    if (skidMesh_) updateSkids(m);
 }
 
 }  // namespace qv
