@@ -52,12 +52,13 @@ void appendGlyphs(const UIDrawItem& item, const UiText& text, glm::vec2 offset, 
     }
 }
 
-// The outline is the text drawn four times around its place (diagonally) in the rim colour, then
-// the text itself on top: cheap for the few short HUD texts, and it needs no second font atlas.
+// The outline is the text drawn twice in the rim colour, offset to the lower right and the upper
+// left, then the text itself on top: a dark edge on both sides of every stroke at three times the
+// glyph fill of plain text (software GL pays for every blended pixel), and no second font atlas.
 void appendText(const UIDrawItem& item, const UiText& text, std::vector<UiPrimitive>& out) {
     if (item.outline.a > 0 && item.outlinePixels > 0) {
         const float d = item.outlinePixels;
-        const glm::vec2 around[4] = {{d, d}, {-d, d}, {d, -d}, {-d, -d}};
+        const glm::vec2 around[2] = {{d, d}, {-d, -d}};
         for (const glm::vec2& o : around) appendGlyphs(item, text, o, item.outline, out);
     }
     appendGlyphs(item, text, glm::vec2(0), item.color, out);

@@ -57,11 +57,11 @@ TEST_F(Primitives, AnOutlineRingsEveryGlyphBeneathTheText) {
     own->outline = Color(0, 0, 0, 0.8f);
     own->outlineWidth = 3;
     const auto g = glyphs();
-    ASSERT_EQ(g.size(), 2u * 5u);  // four rim copies and the glyph, for each of two glyphs
-    const auto& fill = g[8];      // the text itself is drawn last, over its rim
+    ASSERT_EQ(g.size(), 2u * 3u);  // two rim copies and the glyph, for each of two glyphs
+    const auto& fill = g[4];      // the text itself is drawn last, over its rim
     EXPECT_EQ(fill.color, own->color);
     float reach = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(g[i].color, Color(0, 0, 0, 0.4f)) << "rim alpha follows the text's";
         if (g[i].uvMin == fill.uvMin) reach = std::max(reach, glm::length(g[i].min - fill.min));
     }
@@ -76,8 +76,8 @@ TEST_F(Primitives, ACanvasOutlineReachesTextsWithoutTheirOwn) {
     };
     const Case cases[] = {
         {Color(0), Color(0), 1, Color(1)},                          // none anywhere: plain text
-        {Color(0, 0, 0, 1), Color(0), 5, Color(0, 0, 0, 1)},        // the canvas's rim
-        {Color(0, 0, 0, 1), Color(1, 0, 0, 1), 5, Color(1, 0, 0, 1)},  // the text's own wins
+        {Color(0, 0, 0, 1), Color(0), 3, Color(0, 0, 0, 1)},        // the canvas's rim
+        {Color(0, 0, 0, 1), Color(1, 0, 0, 1), 3, Color(1, 0, 0, 1)},  // the text's own wins
     };
     Text* t = label("H", {0, 0}, {200, 100}, 28);
     for (const Case& c : cases) {
