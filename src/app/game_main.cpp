@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -24,6 +25,7 @@
 #include "platform/services/url_opener.h"
 #include "platform/services/user_settings.h"
 #include "platform/services/video_ad_client.h"
+#include "platform/storage/data_folder_lock.h"
 #include "platform/storage/sqlite_store.h"
 #include "platform/vehicle/autodrive.h"
 #include "platform/window/display.h"
@@ -206,6 +208,19 @@ int runGame(const Options& given, const char* argv0) {
     if (opt.demo) prepareDemo(opt);
     if (opt.help || opt.version) return printInfo(opt);
     const std::string dataDir = resolveDataDir(opt.dataDir);
+    // A second copy on the same folder would overwrite the first one's score: it does not start.
+    const DataFolderLock folderLock(dataDir);
+    if (!folderLock.acquired()) {
+        const std::string pid =
+            folderLock.holder() ? " (pid " + std::to_string(folderLock.holder()) + ")" : "";
+        std::fprintf(stderr,
+                     "quorvane: another copy of the game%s is running on the data folder '%s'\n",
+                     pid.c_str(), dataDir.c_str());
+        return 2;
+    }
+    // A file-size limit (ulimit -f) makes a write fail instead of killing the game: the saved
+    // store then keeps the write and tries again.
+    std::signal(SIGXFSZ, SIG_IGN);
     LogSetup logs(dataDir, !opt.demo);
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
     try {
