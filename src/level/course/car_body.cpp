@@ -125,7 +125,9 @@ CarMotion CarBody::readMotion(CarController& car) {
         // somewhere else (a reset) are no knocks.
         const glm::vec3 position = transform().position();
         const bool moved = glm::distance(position, lastPosition_) > 5.0f;
-        if (!rb->isKinematic() && !moved && m.grounded && lastGrounded_ &&
+        // A push (a boost pad) gains speed; a knock never does.
+        const bool gained = glm::length(velocity) > glm::length(lastVelocity_) + 0.2f;
+        if (!rb->isKinematic() && !moved && !gained && m.grounded && lastGrounded_ &&
             engine().deltaTime() > 0) {
             const glm::vec3 lost = velocity - lastVelocity_;
             m.impact = glm::length(glm::vec2(lost.x, lost.z));
