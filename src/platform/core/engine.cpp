@@ -171,6 +171,7 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
     auto o = std::make_unique<GameObject>(*this, name);
     GameObject* raw = o.get();
     raw->sceneId_ = parent ? parent->sceneId_ : currentSceneId_;
+    raw->creationOrder_ = nextCreationOrder_++;
     objects_.push_back(std::move(o));
     if (parent) raw->transform_.setParent(&parent->transform_, false);
     if (!building_) {
@@ -193,6 +194,7 @@ void Engine::onComponentAdded(Component& c) {
     if (c.hooks_ & detail::kFixedHook) fixedList_.push_back(&c);
     if (c.hooks_ & detail::kUpdateHook) updateList_.push_back(&c);
     if (c.hooks_ & detail::kLateHook) lateList_.push_back(&c);
+    for (auto& s : systems_) s->onComponentAdded(c);
     GameObject& o = *c.gameObject_;
     if (o.activeInHierarchy_ && !building_ && !o.markedForDestroy_) {
         c.awoken_ = true;
@@ -203,6 +205,14 @@ void Engine::onComponentAdded(Component& c) {
             c.enableHooked_ = true;
             c.onEnable();
         }
+    }
+}
+
+void Engine::introduceComponents(EngineSystem& s) {
+    for (auto& o : objects_) {
+        if (!o || !*o->lifeToken()) continue;
+        for (auto& c : o->components_)
+            if (*c->lifeToken()) s.onComponentAdded(*c);
     }
 }
 

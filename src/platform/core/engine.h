@@ -31,6 +31,10 @@ public:
     virtual void render() {}                  // phase 8
     virtual void endFrame() {}                // phase 9, before removals
     virtual void onActiveChanged(GameObject&, bool /*active*/) {}
+    // Every component, when it is added (before its awake) and when it is removed (after its
+    // onDestroy), so that a system keeps its own lists (see ComponentList) instead of walking the
+    // objects each frame. A system added later first hears of every component already there.
+    virtual void onComponentAdded(Component&) {}
     virtual void onComponentRemoved(Component&) {}
     // Adds this system's part of a state dump (a JSON object as text, or empty).
     virtual std::string dumpState() const { return {}; }
@@ -120,6 +124,7 @@ public:
         T* raw = s.get();
         systems_.push_back(std::move(s));
         systemsByType_[typeid(T)] = raw;
+        introduceComponents(*raw);
         return raw;
     }
     template <class T>
@@ -155,6 +160,7 @@ public:
     void unloadScene(int sceneId);
 
 private:
+    void introduceComponents(EngineSystem& s);
     void runStartPhase();
     void runFixedSteps();
     template <class F>

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -32,6 +33,9 @@ public:
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     Engine& engine() const { return *engine_; }
+
+    // Rises with every object the engine creates: the order of Engine::objects().
+    std::uint64_t creationOrder() const { return creationOrder_; }
 
     // Scene this object belongs to; kKeptScene once kept across loads.
     int sceneId() const { return sceneId_; }
@@ -97,6 +101,7 @@ private:
     bool everActive_ = false;
     bool removing_ = false;  // Engine::removeNow is tearing it down (hooks may re-enter)
     int sceneId_ = 1;
+    std::uint64_t creationOrder_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
