@@ -279,6 +279,7 @@ void Engine::destroy(GameObject* obj) {
     collectSubtree(obj, all);
     for (GameObject* o : all) {
         o->markedForDestroy_ = true;
+        ++o->componentsVersion_;
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             c->markedForDestroy_ = true;
@@ -292,6 +293,7 @@ void Engine::destroy(GameObject* obj) {
 void Engine::destroy(Component* c) {
     if (!c || c->markedForDestroy_) return;
     c->markedForDestroy_ = true;
+    ++c->gameObject_->componentsVersion_;
     scheduler_.stopAllOf(c);
     scheduler_.cancelInvokes(c);
     componentDestroyQueue_.push_back(c);
@@ -330,6 +332,7 @@ void Engine::removeComponentNow(Component* c) {
     auto it = owned();
     zombieComponents_.push_back(std::move(*it));
     o->components_.erase(it);
+    ++o->componentsVersion_;
 }
 
 /*
@@ -375,6 +378,7 @@ void Engine::removeNow(GameObject* obj) {
     for (GameObject* o : all) {
         o->activeInHierarchy_ = false;
         for (auto& c : o->components_) c->objectActive_ = false;
+        if (o->transform_.watched()) noteWatchedMove();
         o->kill();
     }
     // Objects that the hooks parented under a dying one go with it.

@@ -3,6 +3,7 @@
 // the saved store and services. Tests make a fresh Engine per case; creating one resets the
 // game's static slots as a process start would.
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,6 +109,9 @@ public:
     void setTimeScale(double s) { timeScale_ = s < 0 ? 0 : s; }
     int fixedStepsThisFrame() const { return fixedStepsThisFrame_; }
     long fixedStepCount() const { return fixedStepCount_; }
+    // Rises when a watched transform moves or its object is removed (see Transform::watchMoves).
+    std::uint64_t watchedMoves() const { return watchedMoves_; }
+    void noteWatchedMove() { ++watchedMoves_; }
 
     Scheduler& scheduler() { return scheduler_; }
     Input& input() { return input_; }
@@ -194,6 +198,7 @@ private:
     long fixedStepCount_ = 0;
     int fixedStepsThisFrame_ = 0;
     std::uint64_t nextCreationOrder_ = 1;
+    std::uint64_t watchedMoves_ = 0;
     int currentSceneId_ = 1;
     bool building_ = false;
     bool removing_ = false;

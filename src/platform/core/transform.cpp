@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <string_view>
 
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 
 namespace qv {
@@ -62,6 +63,7 @@ void Transform::setLocalScale(const glm::vec3& s) {
 void Transform::forgetWorld() {
     if (kept_ == 0) return;
     kept_ = 0;
+    if (watched_) owner_->engine().noteWatchedMove();
     for (Transform* c : children_) c->forgetWorld();
 }
 
@@ -85,7 +87,11 @@ glm::mat4 Transform::worldToLocal() const {
 }
 
 glm::vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+    if (!(kept_ & kWorldPosition)) {
+        worldPosition_ = parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+        kept_ |= kWorldPosition;
+    }
+    return worldPosition_;
 }
 
 void Transform::setPosition(const glm::vec3& p) {

@@ -1,8 +1,9 @@
 #pragma once
 // Position, rotation and scale of one object, local to its parent.
-// The world matrix, its inverse, the world rotation and scale are worked out from the parent chain
-// when first asked for and kept until this transform or an ancestor changes or is reparented; the
-// kept values are computed exactly as a fresh walk up the chain would (same products, same order).
+// The world matrix, its inverse, the world position, rotation and scale are worked out from the
+// parent chain when first asked for and kept until this transform or an ancestor changes or is
+// reparented; they are computed exactly as a fresh walk up the chain would (same products, same
+// order).
 // Coordinates: left-handed, y up, z forward, x right, metres; angles in degrees at the API.
 // Euler angles are (pitch x, yaw y, roll z), composed yaw * pitch * roll; a positive yaw turns
 // +z towards +x, so heading h faces (sin h, 0, cos h).
@@ -73,6 +74,14 @@ public:
     // to notice poses written by game code.
     unsigned version() const;
 
+    // For code that keeps copies of world poses that never move in practice (a driver's
+    // waypoints): once watched, a transform raises Engine::watchedMoves() when it or an ancestor
+    // changes or is reparented, or its object is removed. A run of changes between two reads of
+    // its world position may be reported once, so a watcher re-reads the positions it keeps
+    // after each rise. Watching cannot be undone; a spare report only costs a re-read.
+    void watchMoves() { watched_ = true; }
+    bool watched() const { return watched_; }
+
 private:
     void touch() {
         ++ownVersion_;
@@ -84,8 +93,9 @@ private:
     enum : std::uint8_t {
         kWorldMatrix = 1,
         kWorldInverse = 2,
-        kWorldRotation = 4,
-        kWorldScale = 8
+        kWorldPosition = 4,
+        kWorldRotation = 8,
+        kWorldScale = 16
     };
 
     GameObject* owner_;
@@ -96,7 +106,9 @@ private:
     glm::vec3 localScale_{1.0f};
     unsigned ownVersion_ = 0;
     mutable std::uint8_t kept_ = 0;  // which of the values below are up to date
+    bool watched_ = false;
     mutable glm::mat4 world_{1.0f}, worldInverse_{1.0f};
+    mutable glm::vec3 worldPosition_{0.0f};
     mutable glm::quat worldRotation_{1, 0, 0, 0};
     mutable glm::vec3 worldScale_{1.0f};
 };
