@@ -442,7 +442,7 @@ struct GlRenderBackend::Impl : UiPainter {
         glActiveTexture(GL_TEXTURE0);
         scene->meshRenderers.forEach([&](MeshRenderer& r) {
             if (!r.enabled()) return;
-            MeshFilter* f = r.gameObject().getComponent<MeshFilter>();
+            MeshFilter* f = r.filter();
             if (!f) return;
             const std::shared_ptr<Mesh>& m = f->mesh();
             if (!m || m->vertices.empty()) return;
