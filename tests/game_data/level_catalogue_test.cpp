@@ -9,7 +9,7 @@
 #include <set>
 
 #include "game_data/saved_data.h"
-#include "platform/storage/kv_store.h"
+#include "platform/core/kv_store.h"
 
 namespace qv {
 namespace {
@@ -52,6 +52,19 @@ TEST(LevelCatalogue, UsesOnlyTheFiveSetsAndNineSkies) {
     }
     EXPECT_EQ(usedSets.size(), 5u);
     EXPECT_EQ(usedSkies.size(), 9u);
+}
+
+TEST(LevelCatalogue, PropsFollowTheTextureSet) {
+    const std::map<std::string_view, std::string_view> props{
+        {"GrassTextureForTerrain", "grass"},
+        {"CityTextureForTerrain", "city"},
+        {"mountaintextureforTerrain", "mountain"},
+        {"DessertTextureForTerrain", "desert"},
+        {"SnowTextureForTerrain", "snow"}};
+    for (const LevelEntry& e : levelCatalogue()) {
+        ASSERT_TRUE(props.count(e.textureSet)) << e.level;
+        EXPECT_EQ(e.props, props.at(e.textureSet)) << e.level;
+    }
 }
 
 TEST(LevelCatalogue, SameSceneDressedDifferentlyByLevel) {

@@ -1,13 +1,15 @@
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
 
+#include "game_data/build_settings.h"
 #include "game_data/level_catalogue.h"
 #include "level/level_fixture.h"
 #include "platform/audio/audio.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/terrain.h"
 #include "platform/render/sky.h"
-#include "platform/services/build_settings.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/graphic.h"
 
@@ -122,6 +124,29 @@ TEST_F(GameManagerTest, ThemeOfEveryLevelOnItsScene) {
     }
 }
 
+// Every texture set and sky the catalogue can pick is a field of the controller that scene data
+// fills and must fill.
+TEST_F(GameManagerTest, EveryThemeTheCatalogueNamesIsARequiredField) {
+    startLevel(1);
+    const TypeInfo* t = Registry::get().find("GameManager");
+    ASSERT_NE(t, nullptr);
+    const auto required = [&](std::string_view n) {
+        return std::find(t->required.begin(), t->required.end(), n) != t->required.end();
+    };
+    for (std::string_view n : terrainTextureSetNames()) {
+        EXPECT_NE(gm()->textureSetNamed(n), nullptr) << n;
+        EXPECT_NE(t->field(std::string(n)), nullptr) << n;
+        EXPECT_TRUE(required(n)) << n;
+    }
+    for (std::string_view n : skyMaterialNames()) {
+        EXPECT_NE(gm()->skyNamed(n), nullptr) << n;
+        EXPECT_NE(t->field(std::string(n)), nullptr) << n;
+        EXPECT_TRUE(required(n)) << n;
+    }
+    EXPECT_EQ(gm()->textureSetNamed("GrassTexture"), nullptr);
+    EXPECT_EQ(gm()->skyNamed("meadows"), nullptr);
+}
+
 TEST_F(GameManagerTest, LevelOutsideTheCatalogueKeepsTheScenesLook) {
     for (int level : {0, 21, -3}) {
         startLevel(level);
@@ -143,7 +168,7 @@ TEST_F(GameManagerTest, RestartKeepsTheLevelNumberAndItsTheme) {
     engine().frame();
     EXPECT_EQ(engine().scenes().loadCount(), loads + 1);
     EXPECT_EQ(engine().scenes().activeSceneName(), "scene6");
-    EXPECT_EQ(loadingscript::scene, 14);
+    EXPECT_EQ(LevelLoader::scene, 14);
     EXPECT_EQ(obj("Terrain")->getComponent<Terrain>()->textureLayers,
               (std::vector<std::string>{"grass_a", "grass_b"}));
     EXPECT_EQ(RenderSettings::skybox().name(), "treeskybox");

@@ -1,32 +1,26 @@
 #include "platform/audio/register_audio.h"
 
-#include <algorithm>
-
 #include "platform/audio/audio.h"
 #include "platform/audio/engine_sound.h"
 #include "platform/audio/openal_backend.h"
 #include "platform/audio/slowmotion_sound.h"
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
-#include "platform/storage/kv_store.h"
 
 namespace qv {
 
-void registerAudioTypes() {
-    registerType<AudioListener>("AudioListener");
-    registerType<AudioSource>("AudioSource");
-    registerType<EngineSound>("EngineSound");
-    registerType<SlowMotionSound>("SlowMotionSound");
+void registerAudioTypes(Registry& r) {
+    registerType<AudioListener>(r, "AudioListener");
+    registerType<AudioSource>(r, "AudioSource");
+    registerType<EngineSound>(r, "EngineSound");
+    registerType<SlowMotionSound>(r, "SlowMotionSound");
     Assets::setLoader<AudioClip>(&loadSoundAsset);
 }
 
 void installAudio(Engine& engine, bool headless) {
-    const char* kMasterVolumeKey = "mastervolume";
-    if (engine.store().hasKey(kMasterVolumeKey))
-        engine.audio().setMasterVolume(
-            float(std::clamp(engine.store().getInt(kMasterVolumeKey), 0, 100)) / 100.0f);
     if (headless) return;
     std::string error;
     if (auto device = OpenALBackend::openDevice(error)) {
