@@ -1,6 +1,7 @@
 #include "platform/vehicle/ai_driver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -71,6 +72,7 @@ glm::vec3 AIDriver::pathPoint(int index) const {
     const int n = count();
     if (n == 0) return transform().position();
     index = loop ? ((index % n) + n) % n : std::clamp(index, 0, n - 1);
+    assert(kept_.size() == waypoints.size() && "AIDriver: path read before refreshPathIfStale");
     const KeptPoint& p = kept_[std::size_t(index)];
     return p.live ? p.position : transform().position();
 }
