@@ -29,6 +29,8 @@ namespace qv {
 
 // "Up" -> "up", "Left Shift" -> "left shift"; "" for an unknown key.
 std::string sdlKeyName(std::int32_t keycode);
+// True for a name sdlKeyName gives for some key: what a script may press.
+bool isKeyName(const std::string& name);
 
 // A device accelerometer reading (SDL's axes for the device held upright in portrait) turned
 // into the landscape frame TiltSource uses, for SDL_DisplayOrientation `orientation`.
@@ -71,7 +73,15 @@ private:
     };
     class Tilt;
     glm::vec2 toPixels(glm::vec2 points) const;
+    // One handler per kind of event handleEvent takes.
+    void onKey(const SDL_Event& e);
+    void onMouseButton(const SDL_Event& e);
+    void onFinger(const SDL_Event& e);
+    void addController(int deviceIndex);
     void removeController(std::int32_t instance);
+    void onControllerAxis(const SDL_Event& e);
+    void onControllerButton(const SDL_Event& e);
+    void onControllerSensor(const SDL_Event& e);
     void refreshControllerTilt();
 
     std::set<std::string> keysDown_;             // the keyboard's held keys

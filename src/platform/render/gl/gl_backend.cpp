@@ -495,10 +495,9 @@ struct GlRenderBackend::Impl : UiPainter {
                 const Texture* tex = nullptr;
                 if (k < int(t->textureLayers.size())) {
                     std::string err;
-                    auto a = Assets::load<Texture>(t->textureLayers[k], err);
-                    tex = a.get();
+                    // A broken layer draws white; the asset cache reports it once.
+                    tex = Assets::load<Texture>(t->textureLayers[k], err).get();
                     mask[k] = 1;
-                    if (!a) log::errorf("terrain layer {}: {}", k, err);
                 }
                 glActiveTexture(GL_TEXTURE0 + k);
                 glBindTexture(GL_TEXTURE_2D, tex ? texture(tex) : white);
