@@ -28,19 +28,11 @@ bool Renderer::drawsPixels() const {
 }
 
 void Renderer::onComponentAdded(Component& c) {
-    scene_.cameras.add(c);
-    scene_.meshRenderers.add(c);
-    scene_.terrains.add(c);
-    scene_.particleSystems.add(c);
-    scene_.lights.add(c);
+    scene_.forEachList([&c](auto& list) { list.add(c); });
 }
 
 void Renderer::onComponentRemoved(Component& c) {
-    scene_.cameras.remove(c);
-    scene_.meshRenderers.remove(c);
-    scene_.terrains.remove(c);
-    scene_.particleSystems.remove(c);
-    scene_.lights.remove(c);
+    scene_.forEachList([&c](auto& list) { list.remove(c); });
 }
 
 void Renderer::render() {

@@ -40,6 +40,17 @@ struct RenderScene {
     ComponentList<Terrain> terrains;
     ComponentList<ParticleSystem> particleSystems;
     ComponentList<Light> lights;
+
+    // Calls f on every list above, so that what is done to all of them alike (a component
+    // coming or going) names them once.
+    template <class F>
+    void forEachList(F&& f) {
+        f(cameras);
+        f(meshRenderers);
+        f(terrains);
+        f(particleSystems);
+        f(lights);
+    }
 };
 
 class RenderBackend {
