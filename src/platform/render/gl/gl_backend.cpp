@@ -40,6 +40,17 @@ unsigned shaders::compileShader(unsigned type, const std::string& src, std::stri
     return s;
 }
 
+bool shaders::linkProgram(unsigned program, std::string& error) {
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok) return true;
+    char log[2048];
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = log;
+    return false;
+}
+
 namespace {
 
 struct Program {
@@ -137,15 +148,11 @@ bool buildProgram(P& p, const char* vs, const char* fs, const char* what, std::s
     p.id = glCreateProgram();
     glAttachShader(p.id, v);
     glAttachShader(p.id, f);
-    glLinkProgram(p.id);
+    const bool linked = shaders::linkProgram(p.id, err);
     glDeleteShader(v);
     glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-        error = fmt::format("{} program: {}", what, log);
+    if (!linked) {
+        error = fmt::format("{} program: {}", what, err);
         return false;
     }
     p.resolve();
