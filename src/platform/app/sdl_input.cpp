@@ -258,9 +258,9 @@ void SdlInput::poll(Input& in) {
     // Controller axes: the first controller that is pushed drives.
     float steer = 0, throttle = 0, brake = 0;
     for (auto& [id, c] : controllers_) {
-        auto axis = [&](int a) {
-            auto it = c.axes.find(a);
-            return it == c.axes.end() ? 0.0f : it->second;
+        auto axis = [&axes = c.axes](int a) {
+            auto it = axes.find(a);
+            return it == axes.end() ? 0.0f : it->second;
         };
         float x = axis(SDL_CONTROLLER_AXIS_LEFTX);
         x = std::abs(x) < stickDeadZone
