@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/level_outcome.h"
 #include "game_data/level_catalogue.h"
 #include "game_data/loadingscript.h"
 #include "platform/core/engine.h"
@@ -27,10 +28,6 @@ std::string textOf(Engine& e, const char* path) {
             if (const std::string* t = c->displayedText()) return *t;
     return {};
 }
-bool activeAt(Engine& e, const char* path) {
-    GameObject* o = e.find(path, true);
-    return o && o->activeInHierarchy();
-}
 }  // namespace
 
 int runDemo(Engine& engine, double maxSeconds) {
@@ -52,15 +49,17 @@ int runDemo(Engine& engine, double maxSeconds) {
         if (engine.realtimeSinceStartup() >= nextReport) {
             nextReport += 20.0;
             std::printf("  %5.1f s  clock %s, stunt points %s\n", engine.realtimeSinceStartup(),
-                        textOf(engine, "hud/clockText").c_str(), textOf(engine, "hud/stuntText").c_str());
+                        textOf(engine, "hud/clockText").c_str(),
+                        textOf(engine, "hud/stuntText").c_str());
         }
-        if (activeAt(engine, "panels/completepanel")) {
+        const LevelOutcome outcome = levelOutcome(engine);
+        if (outcome == LevelOutcome::Complete) {
             std::printf("  %5.1f s  level complete in %s with %s stunt points: total score %d\n",
                         engine.realtimeSinceStartup(), textOf(engine, "hud/clockText").c_str(),
                         textOf(engine, "hud/stuntText").c_str(), engine.store().getInt("SCORE"));
             return 0;
         }
-        if (activeAt(engine, "panels/failpanel")) {
+        if (outcome == LevelOutcome::Failed) {
             std::printf("  %5.1f s  an opponent got there first: level failed\n",
                         engine.realtimeSinceStartup());
             return 0;

@@ -3,6 +3,7 @@
 
 #include "app/bench_render.h"
 #include "app/demo.h"
+#include "app/level_outcome.h"
 #include "app/runner.h"
 #include "app/ui_install.h"
 #include "game_data/loadingscript.h"
@@ -92,19 +93,117 @@ void provideServices(Engine& engine, const Options& opt, const std::string& data
     engine.provide<UserSettingsStore>(settings);
 }
 
+// --help and --version print and end the run before anything starts.
+int printInfo(const Options& opt) {
+    if (opt.help)
+        std::fputs(usage().c_str(), stdout);
+    else
+        std::printf("quorvane %s\n", QV_VERSION);
+    return 0;
+}
+
+// The engine of this run: its clock, input and renderer from the display, the saved store,
+// the engine systems, and the services the options choose.
+std::unique_ptr<Engine> makeEngine(const Options& opt, const std::string& dataDir,
+                                   Display& display) {
+    EngineConfig cfg;
+    cfg.clock = display.makeClock(opt.dt);
+    cfg.store = std::make_unique<SqliteStore>(dataDir + "/save.db");
+    cfg.input = display.makeInput();
+    cfg.dataDir = dataDir;
+    auto engine = std::make_unique<Engine>(std::move(cfg));
+    installAudio(*engine, display.mode() != DisplayMode::Window);  // real sound with a window
+    installPhysics(*engine);
+    if (opt.autodrive) installAutodrive(*engine);
+    installUi(*engine);
+    display.attach(*engine);
+    runnerHooks().screenshot = [](Engine& e, const std::string& file, std::string& err) {
+        return captureScreenshot(e, file, err);
+    };
+    engine->scenes().setSimulatedLoadTime(opt.loadDelay);
+    provideServices(*engine, opt, dataDir);
+    return engine;
+}
+
+// Loads the scene the run starts in; 0, or the exit status after saying why it cannot start.
+int startScene(Engine& engine, const Options& opt) {
+    // A level scene started directly plays this level number (the loader's slot). On a fresh
+    // store the first car stands in for the garage, which writes 1 before any level is reached.
+    if (opt.level) {
+        loadingscript::scene = *opt.level;
+        if (!engine.store().hasKey(keys::kCar)) engine.store().setInt(keys::kCar, kFirstCar);
+    }
+    const auto& build = engine.scenes().buildList();
+    if (build.empty()) {
+        log::errorf("no scenes found under '{}'; pass --assets DIR", Assets::root());
+        return 2;
+    }
+    const std::string start = !opt.benchRender.empty() ? opt.benchRender
+                              : opt.scene.empty()      ? build[0]
+                                                       : opt.scene;
+    if (!engine.scenes().loadNow(start)) {
+        std::fprintf(stderr, "quorvane: cannot start scene '%s'\n", start.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+// Runs the --script file; 0, or 1 after saying which step failed.
+int runScript(Engine& engine, const Options& opt) {
+    if (opt.script.empty()) return 0;
+    ScriptRunner script(engine);
+    std::string err;
+    if (script.load(opt.script, err) && script.run(err)) return 0;
+    std::fprintf(stderr, "quorvane: %s\n", err.c_str());
+    return 1;
+}
+
+// Runs frames up to the run's limit: --frames, --seconds, the window's close, or by default 10
+// seconds (none after a script), whichever the options ask for.
+void runToLimit(Engine& engine, const Options& opt, const Display& display) {
+    // The main menu's exit ends the run after the frame it was pressed in, and so does the
+    // level's outcome when --until-outcome asks for it.
+    auto running = [&engine, &opt] {
+        if (appServices(engine).quitRequested()) return false;
+        return !opt.untilOutcome || levelOutcome(engine) == LevelOutcome::Undecided;
+    };
+    if (opt.frames) {
+        while (engine.frameCount() < *opt.frames && running()) engine.frame();
+    } else if (!opt.seconds && display.mode() == DisplayMode::Window && opt.script.empty()) {
+        while (!display.quitRequested() && running()) engine.frame();
+    } else {
+        // --seconds, or a short demo when nothing else was asked.
+        const double until = opt.seconds          ? *opt.seconds
+                             : opt.script.empty() ? engine.realtimeSinceStartup() + 10.0
+                                                  : 0.0;
+        while (engine.realtimeSinceStartup() < until - 1e-9 && running()) engine.frame();
+    }
+}
+
+void saveStore(Engine& engine) {
+    engine.store().commit();
+    engine.store().flush();
+}
+
+// Writes the --dump file and saves the store; returns the run's exit status.
+int endRun(Engine& engine, const Options& opt, int status) {
+    if (!opt.dump.empty()) {
+        std::string err;
+        if (!writeDump(engine, opt.dump, err)) {
+            std::fprintf(stderr, "quorvane: %s\n", err.c_str());
+            status = status ? status : 1;
+        }
+    }
+    saveStore(engine);
+    return status;
+}
+
 }  // namespace
 
 int runGame(const Options& given, const char* argv0) {
     Options opt = given;
     if (opt.demo) prepareDemo(opt);
-    if (opt.help) {
-        std::fputs(usage().c_str(), stdout);
-        return 0;
-    }
-    if (opt.version) {
-        std::printf("quorvane %s\n", QV_VERSION);
-        return 0;
-    }
+    if (opt.help || opt.version) return printInfo(opt);
     const std::string dataDir = resolveDataDir(opt.dataDir);
     LogSetup logs(dataDir, !opt.demo);
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
@@ -113,84 +212,18 @@ int runGame(const Options& given, const char* argv0) {
     // A window, an offscreen framebuffer, or headless (see platform/app/display.h).
     applyDisplaySettings(opt, dataDir);
     auto display = Display::open({opt.headless, opt.offscreen, dataDir, {1280, 720}});
+    const std::unique_ptr<Engine> engine = makeEngine(opt, dataDir, *display);
+    if (const int status = startScene(*engine, opt)) return status;
 
-    EngineConfig cfg;
-    cfg.clock = display->makeClock(opt.dt);
-    cfg.store = std::make_unique<SqliteStore>(dataDir + "/save.db");
-    cfg.input = display->makeInput();
-    cfg.dataDir = dataDir;
-    Engine engine(std::move(cfg));
-    installAudio(engine, display->mode() != DisplayMode::Window);  // real sound with a window
-    installPhysics(engine);
-    if (opt.autodrive) installAutodrive(engine);
-    installUi(engine);
-    display->attach(engine);
-    runnerHooks().screenshot = [](Engine& e, const std::string& file, std::string& err) {
-        return captureScreenshot(e, file, err);
-    };
-    engine.scenes().setSimulatedLoadTime(opt.loadDelay);
-    provideServices(engine, opt, dataDir);
-    // A level scene started directly plays this level number (the loader's slot). On a fresh
-    // store the first car stands in for the garage, which writes 1 before any level is reached.
-    if (opt.level) {
-        loadingscript::scene = *opt.level;
-        if (!engine.store().hasKey(keys::kCar)) engine.store().setInt(keys::kCar, kFirstCar);
-    }
-
-    const auto& build = engine.scenes().buildList();
-    if (build.empty()) {
-        log::errorf("no scenes found under '{}'; pass --assets DIR", Assets::root());
-        return 2;
-    }
-    const std::string start =
-        !opt.benchRender.empty() ? opt.benchRender : opt.scene.empty() ? build[0] : opt.scene;
-    if (!engine.scenes().loadNow(start)) {
-        std::fprintf(stderr, "quorvane: cannot start scene '%s'\n", start.c_str());
-        return 2;
-    }
-
-    if (!opt.benchRender.empty()) return runRenderBench(engine, opt.frames.value_or(600));
+    if (!opt.benchRender.empty()) return runRenderBench(*engine, opt.frames.value_or(600));
     if (opt.demo) {
-        const int result = runDemo(engine, opt.seconds.value_or(240.0));
-        engine.store().commit();
-        engine.store().flush();
+        const int result = runDemo(*engine, opt.seconds.value_or(240.0));
+        saveStore(*engine);
         return result;
     }
-
-    int status = 0;
-    if (!opt.script.empty()) {
-        ScriptRunner script(engine);
-        std::string err;
-        if (!script.load(opt.script, err) || !script.run(err)) {
-            std::fprintf(stderr, "quorvane: %s\n", err.c_str());
-            status = 1;
-        }
-    }
-    // The main menu's exit ends the run after the frame it was pressed in.
-    auto running = [&engine] { return !appServices(engine).quitRequested(); };
-    if (status == 0) {
-        if (opt.frames) {
-            while (engine.frameCount() < *opt.frames && running()) engine.frame();
-        } else if (!opt.seconds && display->mode() == DisplayMode::Window && opt.script.empty()) {
-            while (!display->quitRequested() && running()) engine.frame();
-        } else {
-            // --seconds, or a short demo when nothing else was asked.
-            const double until = opt.seconds          ? *opt.seconds
-                                 : opt.script.empty() ? engine.realtimeSinceStartup() + 10.0
-                                                      : 0.0;
-            while (engine.realtimeSinceStartup() < until - 1e-9 && running()) engine.frame();
-        }
-    }
-    if (!opt.dump.empty()) {
-        std::string err;
-        if (!writeDump(engine, opt.dump, err)) {
-            std::fprintf(stderr, "quorvane: %s\n", err.c_str());
-            status = status ? status : 1;
-        }
-    }
-    engine.store().commit();
-    engine.store().flush();
-    return status;
+    const int status = runScript(*engine, opt);
+    if (status == 0) runToLimit(*engine, opt, *display);
+    return endRun(*engine, opt, status);
 }
 
 }  // namespace qv

@@ -1,135 +1,155 @@
 #include "app/options.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cstdlib>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 namespace qv {
 
-std::string usage() {
-    return "usage: quorvane [options]\n"
-           "  --headless           run without a window, audio or GPU at a fixed step\n"
-           "  --offscreen          render into an offscreen framebuffer (screenshots, benchmarks)\n"
-           "  --scene NAME         start scene (default: the first scene of the build)\n"
-           "  --level N            level number 1..20 for a level scene started directly\n"
-           "  --seconds S          stop after S seconds of frame time\n"
-           "  --frames N           stop after N frames\n"
-           "  --dt SECONDS         fixed frame step of a headless run (default 1/60)\n"
-           "  --data-dir DIR       where saves, logs and screenshots go\n"
-           "  --assets DIR         the game's data folder\n"
-           "  --script FILE        run a JSON Lines script of steps (see README)\n"
-           "  --dump FILE          write a state dump when the run ends\n"
-           "  --demo               headless demo: plays a level and prints what happened\n"
-           "  --autodrive          let the AI drive the player's car\n"
-           "  --offline            act as if no network were reachable\n"
-           "  --online             act as if a network were reachable (scripted runs)\n"
-           "  --video-ad-result R  finished | skipped | failed, for scripted runs\n"
-           "  --load-delay S       make every background scene load take S seconds longer\n"
-           "  --bench-render SCENE render benchmark of a scene (with --frames, --offscreen)\n"
-           "  --help               this text\n"
-           "  --version            the game's version\n";
-}
-
 namespace {
-bool toDouble(const std::string& s, double& v) {
+
+bool parseNumber(const std::string& s, double& v) {
     char* end = nullptr;
     v = std::strtod(s.c_str(), &end);
     return end && *end == '\0' && !s.empty();
 }
-bool toLong(const std::string& s, long& v) {
+bool parseNumber(const std::string& s, long& v) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
+
+// Stores an option's value in the options; false when the value is not one the option takes.
+using Apply = std::function<bool(Options&, const std::string& value)>;
+
+struct OptionSpec {
+    std::string_view name;
+    std::string_view value;  // what --help calls the value; empty for an option without one
+    std::string_view help;
+    Apply apply;
+    std::string_view badValue = {};  // the error for a value `apply` refuses
+    std::string_view alias = {};     // a second spelling, not shown in --help
+};
+
+Apply flag(bool Options::*field) {
+    return [field](Options& o, const std::string&) {
+        o.*field = true;
+        return true;
+    };
+}
+Apply text(std::string Options::*field) {
+    return [field](Options& o, const std::string& v) {
+        o.*field = v;
+        return true;
+    };
+}
+// A number of type T that `accepts` allows, stored in a field of type Field.
+template <class T, class Field>
+Apply number(Field Options::*field, bool (*accepts)(T)) {
+    return [field, accepts](Options& o, const std::string& v) {
+        T n{};
+        if (!parseNumber(v, n) || !accepts(n)) return false;
+        o.*field = n;
+        return true;
+    };
+}
+
+bool atLeastZero(double d) {
+    return d >= 0;
+}
+
+// Every option, in the order --help lists them.
+const std::vector<OptionSpec>& optionTable() {
+    static const std::vector<OptionSpec> table = {
+        {"--headless", "", "run without a window, audio or GPU at a fixed step",
+         flag(&Options::headless)},
+        {"--offscreen", "", "render into an offscreen framebuffer (screenshots, benchmarks)",
+         flag(&Options::offscreen)},
+        {"--scene", "NAME", "start scene (default: the first scene of the build)",
+         text(&Options::scene)},
+        {"--level", "N", "level number 1..20 for a level scene started directly",
+         number<long>(&Options::level, [](long n) { return n >= 1 && n <= 20; }),
+         "--level takes a level number from 1 to 20"},
+        {"--seconds", "S", "stop after S seconds of frame time",
+         number<double>(&Options::seconds, atLeastZero), "--seconds takes a number of seconds"},
+        {"--frames", "N", "stop after N frames",
+         number<long>(&Options::frames, [](long n) { return n >= 0; }),
+         "--frames takes a whole number"},
+        {"--until-outcome", "", "stop as soon as the level is won or lost",
+         flag(&Options::untilOutcome)},
+        {"--dt", "SECONDS", "fixed frame step of a headless run (default 1/60)",
+         number<double>(&Options::dt, [](double d) { return d > 0 && d <= 1; }),
+         "--dt takes a step in seconds between 0 and 1"},
+        {"--data-dir", "DIR", "where saves, logs and screenshots go", text(&Options::dataDir)},
+        {"--assets", "DIR", "the game's data folder", text(&Options::assets)},
+        {"--script", "FILE", "run a JSON Lines script of steps (see README)",
+         text(&Options::script)},
+        {"--dump", "FILE", "write a state dump when the run ends", text(&Options::dump)},
+        {"--demo", "", "headless demo: plays a level and prints what happened",
+         [](Options& o, const std::string&) {
+             o.demo = o.headless = true;
+             return true;
+         }},
+        {"--autodrive", "", "let the AI drive the player's car", flag(&Options::autodrive)},
+        {"--offline", "", "act as if no network were reachable", flag(&Options::offline)},
+        {"--online", "", "act as if a network were reachable (scripted runs)",
+         flag(&Options::online)},
+        {"--video-ad-result", "R", "finished | skipped | failed, for scripted runs",
+         [](Options& o, const std::string& v) {
+             o.videoAdResult = v;
+             return v == "finished" || v == "skipped" || v == "failed";
+         },
+         "--video-ad-result takes finished, skipped or failed"},
+        {"--load-delay", "S", "make every background scene load take S seconds longer",
+         number<double>(&Options::loadDelay, atLeastZero),
+         "--load-delay takes a number of seconds"},
+        {"--bench-render", "SCENE", "render benchmark of a scene (with --frames, --offscreen)",
+         text(&Options::benchRender)},
+        {"--help", "", "this text", flag(&Options::help), {}, "-h"},
+        {"--version", "", "the game's version", flag(&Options::version)},
+    };
+    return table;
+}
+
+const OptionSpec* findOption(std::string_view arg) {
+    for (const OptionSpec& spec : optionTable())
+        if (arg == spec.name || (!spec.alias.empty() && arg == spec.alias)) return &spec;
+    return nullptr;
+}
+
 }  // namespace
+
+std::string usage() {
+    std::string text = "usage: quorvane [options]\n";
+    for (const OptionSpec& spec : optionTable()) {
+        const std::string left = spec.value.empty() ? std::string(spec.name)
+                                                    : fmt::format("{} {}", spec.name, spec.value);
+        text += fmt::format("  {:<20} {}\n", left, spec.help);
+    }
+    return text;
+}
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
+        const std::string arg = argv[i];
+        const OptionSpec* spec = findOption(arg);
+        if (!spec) {
+            error = "unknown option " + arg + " (see --help)";
+            return false;
+        }
+        std::string value;
+        if (!spec->value.empty()) {
             if (i + 1 >= argc) {
-                error = "option " + a + " needs a value";
+                error = "option " + arg + " needs a value";
                 return false;
             }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless")
-            o.headless = true;
-        else if (a == "--offscreen")
-            o.offscreen = true;
-        else if (a == "--help" || a == "-h")
-            o.help = true;
-        else if (a == "--version")
-            o.version = true;
-        else if (a == "--autodrive")
-            o.autodrive = true;
-        else if (a == "--offline")
-            o.offline = true;
-        else if (a == "--online")
-            o.online = true;
-        else if (a == "--demo")
-            o.demo = o.headless = true;
-        else if (a == "--scene") {
-            if (!value(o.scene)) return false;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return false;
-        } else if (a == "--assets") {
-            if (!value(o.assets)) return false;
-        } else if (a == "--script") {
-            if (!value(o.script)) return false;
-        } else if (a == "--dump") {
-            if (!value(o.dump)) return false;
-        } else if (a == "--bench-render") {
-            if (!value(o.benchRender)) return false;
-        } else if (a == "--video-ad-result") {
-            if (!value(o.videoAdResult)) return false;
-            if (o.videoAdResult != "finished" && o.videoAdResult != "skipped" &&
-                o.videoAdResult != "failed") {
-                error = "--video-ad-result takes finished, skipped or failed";
-                return false;
-            }
-        } else if (a == "--level") {
-            long n = 0;
-            if (!value(v)) return false;
-            if (!toLong(v, n) || n < 1 || n > 20) {
-                error = "--level takes a level number from 1 to 20";
-                return false;
-            }
-            o.level = static_cast<int>(n);
-        } else if (a == "--seconds") {
-            double d = 0;
-            if (!value(v)) return false;
-            if (!toDouble(v, d) || d < 0) {
-                error = "--seconds takes a number of seconds";
-                return false;
-            }
-            o.seconds = d;
-        } else if (a == "--frames") {
-            long n = 0;
-            if (!value(v)) return false;
-            if (!toLong(v, n) || n < 0) {
-                error = "--frames takes a whole number";
-                return false;
-            }
-            o.frames = n;
-        } else if (a == "--dt") {
-            double d = 0;
-            if (!value(v)) return false;
-            if (!toDouble(v, d) || d <= 0 || d > 1) {
-                error = "--dt takes a step in seconds between 0 and 1";
-                return false;
-            }
-            o.dt = d;
-        } else if (a == "--load-delay") {
-            double d = 0;
-            if (!value(v)) return false;
-            if (!toDouble(v, d) || d < 0) {
-                error = "--load-delay takes a number of seconds";
-                return false;
-            }
-            o.loadDelay = d;
-        } else {
-            error = "unknown option " + a + " (see --help)";
+            value = argv[++i];
+        }
+        if (!spec->apply(o, value)) {
+            error = spec->badValue;
             return false;
         }
     }

@@ -18,6 +18,7 @@ struct Options {
     std::optional<int> level;  // sets the level number before the scene starts
     std::optional<double> seconds;
     std::optional<long> frames;
+    bool untilOutcome = false;  // end the run in the frame the level is won or lost
     double dt = 1.0 / 60.0;
     std::string dataDir;
     std::string script;
@@ -26,6 +27,8 @@ struct Options {
     std::string videoAdResult;  // finished | skipped | failed
     std::string benchRender;    // scene name for --bench-render
     double loadDelay = 0;       // extra seconds each background load pretends to take
+
+    bool operator==(const Options&) const = default;
 };
 
 // Parses argv; on a bad option returns false with a message in `error`.

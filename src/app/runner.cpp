@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/script_steps.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/core/reflection.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/kv_store.h"
 
@@ -114,78 +114,6 @@ bool ScriptRunner::load(const std::string& path, std::string& error) {
     return loadText(ss.str(), error);
 }
 
-namespace {
-
-enum class Kind { String, Number, Count };
-struct Arg {
-    const char* name;
-    Kind kind;
-    bool required;
-};
-struct StepShape {
-    const char* step;
-    std::vector<Arg> args;
-};
-
-// Every step and what it takes; checked when the script loads, so a typo fails before any
-// frame runs.
-const std::vector<StepShape>& stepShapes() {
-    static const std::vector<StepShape> shapes = {
-        {"frames", {{"count", Kind::Count, false}}},
-        {"wait", {{"seconds", Kind::Number, true}}},
-        {"wait_scene", {{"scene", Kind::String, true}, {"timeout", Kind::Number, false}}},
-        {"call", {{"object", Kind::String, true}, {"method", Kind::String, true}}},
-        {"click", {{"object", Kind::String, true}}},
-        {"press", {{"key", Kind::String, true}}},
-        {"hold", {{"key", Kind::String, true}, {"seconds", Kind::Number, false}}},
-        {"release", {{"key", Kind::String, true}}},
-        {"axis", {{"name", Kind::String, true}, {"value", Kind::Number, true}}},
-        {"dump", {{"file", Kind::String, true}}},
-        {"screenshot", {{"file", Kind::String, true}}},
-    };
-    return shapes;
-}
-
-bool checkStep(const Json& j, std::string& error) {
-    const std::string s = j["step"];
-    const StepShape* shape = nullptr;
-    for (const StepShape& sh : stepShapes())
-        if (s == sh.step) shape = &sh;
-    if (!shape) {
-        error = "unknown step '" + s + "'";
-        return false;
-    }
-    for (auto& [key, value] : j.items()) {
-        if (key == "step" || key == "comment") continue;
-        const Arg* arg = nullptr;
-        for (const Arg& a : shape->args)
-            if (key == a.name) arg = &a;
-        if (!arg) {
-            error = "step '" + s + "' takes no \"" + key + "\"";
-            return false;
-        }
-        const bool ok = arg->kind == Kind::String ? value.is_string()
-                        : arg->kind == Kind::Count
-                            ? value.is_number_integer() && value.get<long long>() >= 0
-                            : value.is_number() && value.get<double>() >= 0;
-        if (!ok) {
-            error = std::string("\"") + arg->name + "\" of step '" + s + "' must be " +
-                    (arg->kind == Kind::String  ? "a string"
-                     : arg->kind == Kind::Count ? "a whole number >= 0"
-                                                : "a number >= 0");
-            return false;
-        }
-    }
-    for (const Arg& a : shape->args)
-        if (a.required && !j.contains(a.name)) {
-            error = "step '" + s + "' needs \"" + a.name + "\"";
-            return false;
-        }
-    return true;
-}
-
-}  // namespace
-
 bool ScriptRunner::loadText(const std::string& text, std::string& error) {
     std::istringstream in(text);
     std::string line;
@@ -208,116 +136,34 @@ bool ScriptRunner::loadText(const std::string& text, std::string& error) {
             return false;
         }
         std::string e;
-        if (!checkStep(j, e)) {
+        const ScriptStep* step = checkScriptStep(j, e);
+        if (!step) {
             error = "script line " + std::to_string(n) + ": " + e;
             return false;
         }
-        steps_.push_back(std::move(j));
-        lines_.push_back(n);
+        steps_.push_back({step, std::move(j), n});
     }
     return true;
-}
-
-void ScriptRunner::frame() {
-    engine_.frame();
 }
 
 bool ScriptRunner::run(std::string& error) {
-    for (std::size_t i = 0; i < steps_.size(); ++i) {
+    for (const Line& line : steps_) {
         std::string e;
-        if (!runStep(steps_[i], e)) {
-            error = "script line " + std::to_string(lines_[i]) + ": " + e;
+        if (!runStep(line, e)) {
+            error = "script line " + std::to_string(line.number) + ": " + e;
             return false;
         }
     }
     return true;
 }
 
-bool ScriptRunner::runStep(const Json& s, std::string& error) {
-    const std::string step = s["step"];
-    auto* input = dynamic_cast<ScriptedInput*>(engine_.inputSource());
+bool ScriptRunner::runStep(const Line& line, std::string& error) {
     try {
-        if (step == "frames") {
-            engine_.runFrames(s.value("count", 1));
-        } else if (step == "wait") {
-            engine_.runSeconds(s.at("seconds").get<double>());
-        } else if (step == "wait_scene") {
-            const std::string scene = s.at("scene");
-            const double timeout = s.value("timeout", 30.0);
-            if (engine_.scenes().buildIndexOf(scene) < 0) {
-                error = "scene '" + scene + "' is not in the build list";
-                return false;
-            }
-            const double until = engine_.realtimeSinceStartup() + timeout;
-            while (engine_.scenes().activeSceneName() != scene) {
-                if (engine_.realtimeSinceStartup() >= until) {
-                    error = "scene '" + scene + "' did not become active within " +
-                            fmt::format("{}", timeout) + " s (active: '" +
-                            engine_.scenes().activeSceneName() + "')";
-                    return false;
-                }
-                engine_.frame();
-            }
-        } else if (step == "call") {
-            const std::string path = s.at("object");
-            const std::string method = s.at("method");
-            GameObject* o = engine_.find(path);
-            if (!o) {
-                error = "no active object '" + path + "'";
-                return false;
-            }
-            for (auto& c : o->components())
-                if (const TypeInfo* t = c->typeInfo())
-                    if (const MethodInfo* m = t->method(method)) {
-                        m->call(*c);
-                        return true;
-                    }
-            error = "object '" + path + "' has no handler '" + method + "'";
-            return false;
-        } else if (step == "click") {
-            const std::string path = s.at("object");
-            if (!runnerHooks().click) {
-                error = "clicking needs the UI";
-                return false;
-            }
-            if (!runnerHooks().click(engine_, path, error)) return false;
-            engine_.frame();
-        } else if (step == "press" || step == "hold" || step == "release" || step == "axis") {
-            if (!input) {
-                error = "this run takes no scripted input";
-                return false;
-            }
-            if (step == "axis") {
-                input->setAxis(s.at("name"), s.at("value").get<float>());
-                return true;
-            }
-            const std::string key = s.at("key");
-            if (step == "press") {
-                input->pressOnce(key);
-                engine_.frame();
-            } else if (step == "release") {
-                input->release(key);
-            } else {
-                input->hold(key);
-                if (s.contains("seconds")) {
-                    engine_.runSeconds(s["seconds"].get<double>());
-                    input->release(key);
-                }
-            }
-        } else if (step == "dump") {
-            return writeDump(engine_, s.at("file"), error);
-        } else if (step == "screenshot") {
-            if (!runnerHooks().screenshot) {
-                error = "screenshots need a renderer (--offscreen)";
-                return false;
-            }
-            return runnerHooks().screenshot(engine_, s.at("file"), error);
-        }
+        return runScriptStep(*line.step, engine_, line.args, error);
     } catch (const std::exception& e) {
         error = std::string("bad step: ") + e.what();
         return false;
     }
-    return true;
 }
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 namespace qv {
 
 class Engine;
+struct ScriptStep;
 
 // Resolves the data directory: --data-dir, else $XDG_DATA_HOME/quorvane, else
 // ~/.local/share/quorvane. Creates it.
@@ -40,11 +41,14 @@ public:
     std::size_t stepCount() const { return steps_.size(); }
 
 private:
-    bool runStep(const nlohmann::json& step, std::string& error);
-    void frame();
+    struct Line {
+        const ScriptStep* step;  // the checked step (see app/script_steps.h)
+        nlohmann::json args;
+        int number;  // line number in the file, for messages
+    };
+    bool runStep(const Line& line, std::string& error);
     Engine& engine_;
-    std::vector<nlohmann::json> steps_;
-    std::vector<int> lines_;
+    std::vector<Line> steps_;
 };
 
 // main() body; returns the exit status.

@@ -6,28 +6,31 @@ namespace qv {
 
 namespace {
 
-constexpr std::string_view kGrass = "GrassTextureForTerrain";
-constexpr std::string_view kCity = "CityTextureForTerrain";
-constexpr std::string_view kMountain = "mountaintextureforTerrain";
-constexpr std::string_view kDessert = "DessertTextureForTerrain";
-constexpr std::string_view kSnow = "SnowTextureForTerrain";
+constexpr std::array<std::string_view, 5> kTextureSets{
+    terrain::kGrass.textureSet, terrain::kCity.textureSet, terrain::kMountain.textureSet,
+    terrain::kDesert.textureSet, terrain::kSnow.textureSet};
+constexpr std::array<std::string_view, 9> kSkies{sky::kMeadows, sky::kGround1, sky::kMountain,
+                                                 sky::kDesert,  sky::kSnow1,   sky::kDesert1,
+                                                 sky::kSnow2,   sky::kTree,    sky::kRainy};
 
-constexpr std::array<std::string_view, 5> kTextureSets{kGrass, kCity, kMountain, kDessert, kSnow};
-constexpr std::array<std::string_view, 9> kSkies{"meadowsskybox", "groundskybox1", "mountainskybox",
-                                                 "desertskybox",  "snowskybox1",   "desertskybox1",
-                                                 "snowskybox2",   "treeskybox",    "rainyskybox"};
+constexpr LevelEntry row(int level, std::string_view scene, const TerrainTheme& terrain,
+                         std::string_view sky) {
+    return {level, scene, terrain.textureSet, sky, terrain.props};
+}
+
+using namespace terrain;
 
 constexpr std::array<LevelEntry, 20> kLevels{{
-    {1, "scene1", kGrass, "meadowsskybox"},      {2, "scene2", kGrass, "meadowsskybox"},
-    {3, "scene3", kCity, "groundskybox1"},       {4, "scene4", kCity, "groundskybox1"},
-    {5, "scene5", kMountain, "mountainskybox"},  {6, "scene6", kMountain, "mountainskybox"},
-    {7, "scene7", kDessert, "desertskybox"},     {8, "scene8", kDessert, "desertskybox"},
-    {9, "scene6", kSnow, "snowskybox1"},         {10, "scene5", kSnow, "snowskybox1"},
-    {11, "scene4", kDessert, "desertskybox1"},   {12, "scene3", kDessert, "desertskybox1"},
-    {13, "scene2", kSnow, "snowskybox2"},        {14, "scene6", kGrass, "treeskybox"},
-    {15, "scene7", kGrass, "rainyskybox"},       {16, "scene8", kCity, "meadowsskybox"},
-    {17, "scene5", kCity, "treeskybox"},         {18, "scene6", kMountain, "groundskybox1"},
-    {19, "scene7", kMountain, "mountainskybox"}, {20, "scene8", kMountain, "desertskybox1"},
+    row(1, "scene1", kGrass, sky::kMeadows),      row(2, "scene2", kGrass, sky::kMeadows),
+    row(3, "scene3", kCity, sky::kGround1),       row(4, "scene4", kCity, sky::kGround1),
+    row(5, "scene5", kMountain, sky::kMountain),  row(6, "scene6", kMountain, sky::kMountain),
+    row(7, "scene7", kDesert, sky::kDesert),      row(8, "scene8", kDesert, sky::kDesert),
+    row(9, "scene6", kSnow, sky::kSnow1),         row(10, "scene5", kSnow, sky::kSnow1),
+    row(11, "scene4", kDesert, sky::kDesert1),    row(12, "scene3", kDesert, sky::kDesert1),
+    row(13, "scene2", kSnow, sky::kSnow2),        row(14, "scene6", kGrass, sky::kTree),
+    row(15, "scene7", kGrass, sky::kRainy),       row(16, "scene8", kCity, sky::kMeadows),
+    row(17, "scene5", kCity, sky::kTree),         row(18, "scene6", kMountain, sky::kGround1),
+    row(19, "scene7", kMountain, sky::kMountain), row(20, "scene8", kMountain, sky::kDesert1),
 }};
 
 }  // namespace

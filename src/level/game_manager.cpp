@@ -34,42 +34,33 @@ void setActive(const Ref<GameObject>& o, bool on) {
 
 }  // namespace
 
+namespace {
+
+// The theme fields, bound to the names the level catalogue picks them by.
+const std::pair<std::string_view, GameManager::TextureSet GameManager::*> kTextureSetFields[] = {
+    {terrain::kGrass.textureSet, &GameManager::GrassTextureForTerrain},
+    {terrain::kCity.textureSet, &GameManager::CityTextureForTerrain},
+    {terrain::kMountain.textureSet, &GameManager::mountaintextureforTerrain},
+    {terrain::kDesert.textureSet, &GameManager::DessertTextureForTerrain},
+    {terrain::kSnow.textureSet, &GameManager::SnowTextureForTerrain}};
+const std::pair<std::string_view, Asset<SkyMaterial> GameManager::*> kSkyFields[] = {
+    {sky::kMeadows, &GameManager::meadowsskybox},   {sky::kGround1, &GameManager::groundskybox1},
+    {sky::kMountain, &GameManager::mountainskybox}, {sky::kDesert, &GameManager::desertskybox},
+    {sky::kSnow1, &GameManager::snowskybox1},       {sky::kDesert1, &GameManager::desertskybox1},
+    {sky::kSnow2, &GameManager::snowskybox2},       {sky::kTree, &GameManager::treeskybox},
+    {sky::kRainy, &GameManager::rainyskybox}};
+
+}  // namespace
+
 void GameManager::describe(ClassInfo<GameManager>& c) {
     // The scene validator checks these are set: the component does not work without them.
-    c.require({"completepanel",
-               "failpanel",
-               "pausepanel",
-               "scoretextcomp",
-               "timerstop",
-               "helicamera",
-               "car1",
-               "car2",
-               "car3",
-               "car4",
-               "car5",
-               "car6",
-               "stopplayer",
-               "Aicars",
-               "three3",
-               "two2",
-               "one1",
-               "go",
-               "tr",
-               "GrassTextureForTerrain",
-               "CityTextureForTerrain",
-               "mountaintextureforTerrain",
-               "DessertTextureForTerrain",
-               "SnowTextureForTerrain",
-               "meadowsskybox",
-               "groundskybox1",
-               "mountainskybox",
-               "desertskybox",
-               "snowskybox1",
-               "desertskybox1",
-               "snowskybox2",
-               "treeskybox",
-               "rainyskybox",
-               "particlesysComplete"});
+    c.require({"completepanel", "failpanel", "pausepanel", "scoretextcomp", "timerstop",
+               "helicamera", "car1", "car2", "car3", "car4", "car5", "car6", "stopplayer", "Aicars",
+               "three3", "two2", "one1", "go", "tr"});
+    for (const auto& [name, field] : kTextureSetFields)
+        c.require(name).field(std::string(name), field);
+    for (const auto& [name, field] : kSkyFields) c.require(name).field(std::string(name), field);
+    c.require({"particlesysComplete"});
     c.field("completepanel", &GameManager::completepanel)
         .field("failpanel", &GameManager::failpanel)
         .field("pausepanel", &GameManager::pausepanel)
@@ -90,20 +81,6 @@ void GameManager::describe(ClassInfo<GameManager>& c) {
         .field("one1", &GameManager::one1)
         .field("go", &GameManager::go)
         .field("tr", &GameManager::tr)
-        .field("GrassTextureForTerrain", &GameManager::GrassTextureForTerrain)
-        .field("CityTextureForTerrain", &GameManager::CityTextureForTerrain)
-        .field("mountaintextureforTerrain", &GameManager::mountaintextureforTerrain)
-        .field("DessertTextureForTerrain", &GameManager::DessertTextureForTerrain)
-        .field("SnowTextureForTerrain", &GameManager::SnowTextureForTerrain)
-        .field("meadowsskybox", &GameManager::meadowsskybox)
-        .field("groundskybox1", &GameManager::groundskybox1)
-        .field("mountainskybox", &GameManager::mountainskybox)
-        .field("desertskybox", &GameManager::desertskybox)
-        .field("snowskybox1", &GameManager::snowskybox1)
-        .field("desertskybox1", &GameManager::desertskybox1)
-        .field("snowskybox2", &GameManager::snowskybox2)
-        .field("treeskybox", &GameManager::treeskybox)
-        .field("rainyskybox", &GameManager::rainyskybox)
         .field("particlesysComplete", &GameManager::particlesysComplete)
         .method("missioncomplete", &GameManager::missioncomplete)
         .method("pause", &GameManager::pause)
@@ -115,23 +92,14 @@ void GameManager::describe(ClassInfo<GameManager>& c) {
 }
 
 const GameManager::TextureSet* GameManager::textureSetNamed(std::string_view name) const {
-    if (name == "GrassTextureForTerrain") return &GrassTextureForTerrain;
-    if (name == "CityTextureForTerrain") return &CityTextureForTerrain;
-    if (name == "mountaintextureforTerrain") return &mountaintextureforTerrain;
-    if (name == "DessertTextureForTerrain") return &DessertTextureForTerrain;
-    if (name == "SnowTextureForTerrain") return &SnowTextureForTerrain;
+    for (const auto& [n, field] : kTextureSetFields)
+        if (n == name) return &(this->*field);
     return nullptr;
 }
 
 const Asset<SkyMaterial>* GameManager::skyNamed(std::string_view name) const {
-    const std::pair<std::string_view, const Asset<SkyMaterial>*> skies[] = {
-        {"meadowsskybox", &meadowsskybox},   {"groundskybox1", &groundskybox1},
-        {"mountainskybox", &mountainskybox}, {"desertskybox", &desertskybox},
-        {"snowskybox1", &snowskybox1},       {"desertskybox1", &desertskybox1},
-        {"snowskybox2", &snowskybox2},       {"treeskybox", &treeskybox},
-        {"rainyskybox", &rainyskybox}};
-    for (auto& [n, sky] : skies)
-        if (n == name) return sky;
+    for (const auto& [n, field] : kSkyFields)
+        if (n == name) return &(this->*field);
     return nullptr;
 }
 

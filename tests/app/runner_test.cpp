@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "app/options.h"
 #include "platform/scene/scene_manager.h"
@@ -52,6 +54,14 @@ TEST(Script, BadLinesFailAtLoadNamingTheLine) {
         {"{\"step\":\"press\",\"keys\":\"space\"}",
          "script line 1: step 'press' takes no \"keys\""},
         {"{\"step\":\"call\",\"object\":\"Root\"}", "script line 1: step 'call' needs \"method\""},
+        {"{\"step\":\"hold\",\"key\":\"up\",\"seconds\":true}",
+         "script line 1: \"seconds\" of step 'hold' must be a number >= 0"},
+        {"{\"step\":\"frames\",\"count\":2.5}",
+         "script line 1: \"count\" of step 'frames' must be a whole number >= 0"},
+        {"{\"step\":\"click\",\"object\":7}",
+         "script line 1: \"object\" of step 'click' must be a string"},
+        {"{\"step\":\"frames\",\"comment\":\"any step\"}\n{\"step\":\"axis\",\"name\":\"steer\"}",
+         "script line 2: step 'axis' needs \"value\""},
     };
     for (const BadScriptCase& k : cases) {
         auto engine = scriptedEngine();
@@ -122,6 +132,23 @@ TEST(Script, FailedStepsSayWhy) {
     }
 }
 
+// An optional argument left out reads as its default: one frame, a 30 s scene timeout.
+TEST(Script, LeftOutArgumentsTakeTheirDefaults) {
+    auto engine = scriptedEngine();
+    ASSERT_TRUE(engine->scenes().loadNow("alpha"));
+    std::string error;
+    ScriptRunner frames(*engine);
+    ASSERT_TRUE(frames.loadText("{\"step\":\"frames\"}", error)) << error;
+    ASSERT_TRUE(frames.run(error)) << error;
+    EXPECT_EQ(engine->frameCount(), 1);
+    ScriptRunner wait(*engine);
+    ASSERT_TRUE(wait.loadText("{\"step\":\"wait_scene\",\"scene\":\"beta\"}", error)) << error;
+    EXPECT_FALSE(wait.run(error));
+    EXPECT_EQ(error,
+              "script line 1: scene 'beta' did not become active within 30 s (active: 'alpha')");
+    EXPECT_NEAR(engine->realtimeSinceStartup(), 1.0 / 60 + 30, 1.5 / 60);
+}
+
 TEST(Dump, HoldsTheFrameTimeSceneObjectsTextsAndStore) {
     auto engine = scriptedEngine();
     ASSERT_TRUE(engine->scenes().loadNow("alpha"));
@@ -159,7 +186,15 @@ TEST(Options, ParseAndReject) {
         {{"--frames", "1.5"}, false, "--frames takes a whole number"},
         {{"--dt", "0"}, false, "--dt takes a step in seconds between 0 and 1"},
         {{"--level", "21"}, false, "--level takes a level number from 1 to 20"},
+        {{"--level", "0"}, false, "--level takes a level number from 1 to 20"},
+        {{"--load-delay", "-1"}, false, "--load-delay takes a number of seconds"},
+        {{"--video-ad-result", "maybe"},
+         false,
+         "--video-ad-result takes finished, skipped or failed"},
+        {{"--scene"}, false, "option --scene needs a value"},
+        {{"-h", "--until-outcome"}, true, ""},
         {{"--fly"}, false, "unknown option --fly (see --help)"},
+        {{"--headless", "-x"}, false, "unknown option -x (see --help)"},
     };
     for (const OptionCase& k : cases) {
         std::vector<char*> argv{const_cast<char*>("quorvane")};
@@ -178,6 +213,48 @@ TEST(Options, ParseAndReject) {
     ASSERT_TRUE(parseOptions(5, argv.data(), o, error));
     EXPECT_EQ(o.frames, 120);
     EXPECT_DOUBLE_EQ(o.dt, 0.02);
+}
+
+// Each line of --help names an option that parses and changes what the run does; the README's
+// list is the same text.
+TEST(Options, EveryOptionInTheHelpParses) {
+    const std::map<std::string, const char*> sample{
+        {"NAME", "garage"}, {"N", "3"},        {"S", "2"},       {"SECONDS", "0.02"},
+        {"DIR", "/tmp/x"},  {"FILE", "f.txt"}, {"R", "skipped"}, {"SCENE", "scene1"}};
+    const std::string help = usage();
+    std::istringstream lines(help);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "usage: quorvane [options]");
+    int options = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string name, value;
+        words >> name;
+        ASSERT_EQ(name.rfind("--", 0), 0u) << line;
+        // A value's name follows the option after one space; a flag's help stands further off.
+        if (line.at(3 + name.size()) != ' ') words >> value;
+        std::vector<std::string> args{"quorvane", name};
+        if (!value.empty()) {
+            ASSERT_TRUE(sample.count(value)) << "no sample value for " << line;
+            args.push_back(sample.at(value));
+        }
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        Options o;
+        std::string error;
+        EXPECT_TRUE(parseOptions(static_cast<int>(argv.size()), argv.data(), o, error))
+            << line << ": " << error;
+        EXPECT_FALSE(o == Options{}) << name << " changes nothing";
+        ++options;
+    }
+    EXPECT_GT(options, 0);
+
+    std::ifstream readme(std::string(QV_TEST_FIXTURES) + "/../../README.md");
+    std::stringstream text;
+    text << readme.rdbuf();
+    EXPECT_NE(text.str().find("```\n" + help + "```\n"), std::string::npos)
+        << "the README's option list differs from --help";
 }
 
 TEST(DataDir, FlagThenXdgThenHome) {

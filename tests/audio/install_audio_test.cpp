@@ -51,22 +51,6 @@ TEST(InstallAudio, WindowedGetsADeviceOrOneInformationLine) {
     EXPECT_EQ(logs.count(LogLevel::Error), 0);
 }
 
-TEST(InstallAudio, SavedMasterVolumeScalesTheListener) {
-    struct Case {
-        bool saved;
-        int percent;
-        float master;
-    };
-    const Case cases[] = {{false, 0, 1.0f}, {true, 40, 0.4f}, {true, 0, 0.0f}, {true, 250, 1.0f}};
-    for (const Case& c : cases) {
-        Engine engine;
-        if (c.saved) engine.store().setInt("mastervolume", c.percent);
-        installAudio(engine, true);
-        EXPECT_FLOAT_EQ(engine.audio().masterVolume(), c.master) << c.percent;
-        EXPECT_FLOAT_EQ(engine.audio().listenerVolume(), 1.0f) << "the listener keeps its own";
-    }
-}
-
 std::string runGame(const std::string& flags, int& status) {
     const std::string data = std::string(QV_BUILD_DIR) + "/audio/game-data";
     std::filesystem::create_directories(data);

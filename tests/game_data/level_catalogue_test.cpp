@@ -54,6 +54,19 @@ TEST(LevelCatalogue, UsesOnlyTheFiveSetsAndNineSkies) {
     EXPECT_EQ(usedSkies.size(), 9u);
 }
 
+TEST(LevelCatalogue, PropsFollowTheTextureSet) {
+    const std::map<std::string_view, std::string_view> props{
+        {"GrassTextureForTerrain", "grass"},
+        {"CityTextureForTerrain", "city"},
+        {"mountaintextureforTerrain", "mountain"},
+        {"DessertTextureForTerrain", "desert"},
+        {"SnowTextureForTerrain", "snow"}};
+    for (const LevelEntry& e : levelCatalogue()) {
+        ASSERT_TRUE(props.count(e.textureSet)) << e.level;
+        EXPECT_EQ(e.props, props.at(e.textureSet)) << e.level;
+    }
+}
+
 TEST(LevelCatalogue, SameSceneDressedDifferentlyByLevel) {
     EXPECT_EQ(levelEntry(6)->scene, levelEntry(9)->scene);
     EXPECT_EQ(levelEntry(6)->textureSet, "mountaintextureforTerrain");

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -5,6 +6,7 @@
 #include "game_data/level_catalogue.h"
 #include "level/level_fixture.h"
 #include "platform/audio/audio.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/terrain.h"
 #include "platform/render/sky.h"
 #include "platform/services/build_settings.h"
@@ -120,6 +122,29 @@ TEST_F(GameManagerTest, ThemeOfEveryLevelOnItsScene) {
         EXPECT_EQ(RenderSettings::skybox().name(), c.sky) << c.level;
         EXPECT_EQ(RenderSettings::skybox().get(), gm()->skyNamed(c.sky)->get()) << c.level;
     }
+}
+
+// Every texture set and sky the catalogue can pick is a field of the controller that scene data
+// fills and must fill.
+TEST_F(GameManagerTest, EveryThemeTheCatalogueNamesIsARequiredField) {
+    startLevel(1);
+    const TypeInfo* t = Registry::get().find("GameManager");
+    ASSERT_NE(t, nullptr);
+    const auto required = [&](std::string_view n) {
+        return std::find(t->required.begin(), t->required.end(), n) != t->required.end();
+    };
+    for (std::string_view n : terrainTextureSetNames()) {
+        EXPECT_NE(gm()->textureSetNamed(n), nullptr) << n;
+        EXPECT_NE(t->field(std::string(n)), nullptr) << n;
+        EXPECT_TRUE(required(n)) << n;
+    }
+    for (std::string_view n : skyMaterialNames()) {
+        EXPECT_NE(gm()->skyNamed(n), nullptr) << n;
+        EXPECT_NE(t->field(std::string(n)), nullptr) << n;
+        EXPECT_TRUE(required(n)) << n;
+    }
+    EXPECT_EQ(gm()->textureSetNamed("GrassTexture"), nullptr);
+    EXPECT_EQ(gm()->skyNamed("meadows"), nullptr);
 }
 
 TEST_F(GameManagerTest, LevelOutsideTheCatalogueKeepsTheScenesLook) {

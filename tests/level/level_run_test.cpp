@@ -26,9 +26,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    int run(const std::vector<std::string>& args) {
+    // Runs the binary headless with the data folder `data` (the test's folder when empty).
+    int run(const std::vector<std::string>& args, const fs::path& data = {}) {
         std::string cmd = std::string("'") + QV_BINARY + "' --headless --data-dir '" +
-                          dir_.string() + "' --assets '" + QV_SOURCE_ASSETS + "'";
+                          (data.empty() ? dir_ : data).string() + "' --assets '" +
+                          QV_SOURCE_ASSETS + "'";
         for (const auto& a : args) cmd += " '" + a + "'";
         cmd += " > '" + (dir_ / "out.txt").string() + "' 2>&1";
         const int status = std::system(cmd.c_str());
@@ -40,8 +42,8 @@ protected:
         for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
         return out;
     }
-    Json dump() const {
-        std::ifstream in(dir_ / "out.json");
+    Json dump(const std::string& file = "out.json") const {
+        std::ifstream in(dir_ / file);
         return Json::parse(in);
     }
     static const Json* object(const Json& d, const std::string& path) {
@@ -95,6 +97,60 @@ TEST_F(LevelRun, LevelNumberDressesTheScene) {
     // Without the autodrive nobody drives the chosen car, which stays at the start.
     EXPECT_TRUE((*object(d, "car1"))["active"].get<bool>());
     EXPECT_EQ(d["store"]["car"], 1);
+}
+
+// --until-outcome ends the run at the end of the frame in which the complete or the fail panel
+// shows. Past that frame the level stands at time scale 0, so the dump of a run left going to its
+// limit differs only in the counts of frames and of unscaled time.
+TEST_F(LevelRun, UntilOutcomeStopsInTheFrameTheOutcomeShows) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* panel;
+    };
+    const Case cases[] = {
+        {"won", {"--scene", "scene1", "--level", "1", "--autodrive"}, "panels/completepanel"},
+        {"lost", {"--scene", "scene1", "--level", "1"}, "panels/failpanel"},
+    };
+    const auto counted = [](Json d) {
+        d.erase("frame");
+        d.erase("realtime");
+        d["render"].erase("frames");
+        return d;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto runTo = [&](std::vector<std::string> limit, const std::string& name) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), limit.begin(), limit.end());
+            args.insert(args.end(), {"--dump", (dir_ / (name + ".json")).string()});
+            fs::remove_all(dir_ / name);
+            EXPECT_EQ(run(args, dir_ / name), 0);
+            return dump(name + ".json");
+        };
+        const auto shows = [&](const Json& d) {
+            return (*object(d, c.panel))["active"].get<bool>();
+        };
+        const Json full = runTo({"--seconds", "220"}, "full");
+        const Json stopped = runTo({"--seconds", "220", "--until-outcome"}, "stopped");
+        const long frames = stopped["frame"].get<long>();
+        EXPECT_LT(frames, full["frame"].get<long>());
+        EXPECT_TRUE(shows(stopped));
+        EXPECT_EQ(counted(stopped), counted(full));
+        // One frame earlier the outcome was not yet known.
+        const Json before =
+            runTo({"--frames", std::to_string(frames - 1), "--until-outcome"}, "before");
+        EXPECT_EQ(before["frame"].get<long>(), frames - 1);
+        EXPECT_FALSE(shows(before));
+    }
+}
+
+// Without a level the run goes to its limit as before.
+TEST_F(LevelRun, UntilOutcomeLeavesARunWithoutALevelToItsLimit) {
+    ASSERT_EQ(run({"--scene", "garage", "--frames", "30", "--until-outcome", "--dump",
+                   (dir_ / "out.json").string()}),
+              0);
+    EXPECT_EQ(dump()["frame"], 30);
 }
 
 }  // namespace

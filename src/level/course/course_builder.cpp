@@ -173,14 +173,7 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     // set gets that set's trees, rocks or buildings.
     builtTheme_ = theme.empty() ? d.value("theme", std::string("grass")) : theme;
     if (theme.empty())
-        if (const LevelEntry* e = levelEntry(loadingscript::scene)) {
-            const std::string_view set = e->textureSet;
-            builtTheme_ = set.starts_with("Grass")      ? "grass"
-                          : set.starts_with("City")     ? "city"
-                          : set.starts_with("mountain") ? "mountain"
-                          : set.starts_with("Dessert")  ? "desert"
-                                                        : "snow";
-        }
+        if (const LevelEntry* e = levelEntry(loadingscript::scene)) builtTheme_ = e->props;
     const float fin = d.value("finish", -25.0f);
     finishS_ = fin < 0 ? path_.length() + fin : fin;
 

@@ -1,7 +1,5 @@
 #include "platform/audio/register_audio.h"
 
-#include <algorithm>
-
 #include "platform/audio/audio.h"
 #include "platform/audio/engine_sound.h"
 #include "platform/audio/openal_backend.h"
@@ -10,7 +8,6 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
-#include "platform/storage/kv_store.h"
 
 namespace qv {
 
@@ -23,10 +20,6 @@ void registerAudioTypes() {
 }
 
 void installAudio(Engine& engine, bool headless) {
-    const char* kMasterVolumeKey = "mastervolume";
-    if (engine.store().hasKey(kMasterVolumeKey))
-        engine.audio().setMasterVolume(
-            float(std::clamp(engine.store().getInt(kMasterVolumeKey), 0, 100)) / 100.0f);
     if (headless) return;
     std::string error;
     if (auto device = OpenALBackend::openDevice(error)) {

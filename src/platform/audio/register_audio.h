@@ -11,7 +11,7 @@ void registerAudioTypes();
 
 // Headless runs keep the silent null backend and never open a device. Otherwise opens the
 // default output device through OpenAL; when none opens, logs one information line and keeps
-// the null backend. Applies the saved master volume ("mastervolume", percent) when there is one.
+// the null backend. The master volume is the player's setting (see services/user_settings.h).
 void installAudio(Engine& engine, bool headless);
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -257,6 +258,10 @@ public:
     // Marks fields that every scene must set on this component (the scene validator checks).
     ClassInfo& require(std::initializer_list<const char*> names) {
         for (const char* n : names) info_.required.emplace_back(n);
+        return *this;
+    }
+    ClassInfo& require(std::string_view name) {
+        info_.required.emplace_back(name);
         return *this;
     }
     // Takes over the fields and methods of a registered base class.

@@ -85,7 +85,7 @@ public:
     Parser(std::string file, std::string& error) : file_(std::move(file)), error_(error) {}
 
     bool objects(const Json& list, const std::string& idPrefix, const std::string& rootId,
-                 const Json* rootOverride, int depth, SceneSpec& out);
+                 int depth, SceneSpec& out);
 
 private:
     bool fail(const std::string& objectName, const std::string& msg) {
@@ -129,14 +129,7 @@ bool Parser::components(const Json& list, const std::string& objName, ObjectSpec
         for (auto& [fname, v] : cs.fields.items())
             if (!t->field(fname))
                 return fail(objName, "unknown field '" + fname + "' of " + typeName);
-        // A second component entry of the same type merges into the first, as overrides do.
-        bool merged = false;
-        for (auto& existing : spec.components)
-            if (existing.type == t && c.value("merge", false)) {
-                existing.fields.update(cs.fields);
-                merged = true;
-            }
-        if (!merged) spec.components.push_back(std::move(cs));
+        spec.components.push_back(std::move(cs));
     }
     return true;
 }
@@ -179,7 +172,7 @@ bool Parser::prefabInstance(const Json& o, const std::string& id, const std::str
         return fail(name, "prefab '" + prefabName + "' has no objects");
     const std::size_t first = out.objects.size();
     Parser inner(prefabFile, error_);
-    if (!inner.objects(prefab["objects"], id + "/", id, nullptr, depth + 1, out)) return false;
+    if (!inner.objects(prefab["objects"], id + "/", id, depth + 1, out)) return false;
     // The instance's own entry sets the root's place and identity.
     ObjectSpec& root = out.objects[first];
     root.parentId = parentId;
@@ -234,12 +227,11 @@ bool Parser::prefabInstance(const Json& o, const std::string& id, const std::str
 }
 
 bool Parser::objects(const Json& list, const std::string& idPrefix, const std::string& rootId,
-                     const Json* /*rootOverride*/, int depth, SceneSpec& out) {
+                     int depth, SceneSpec& out) {
     if (!list.is_array()) {
         error_ = "scene '" + file_ + "': 'objects' must be an array";
         return false;
     }
-    const std::size_t first = out.objects.size();
     std::unordered_set<std::string> localIds;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& o = list[i];
@@ -296,7 +288,6 @@ bool Parser::objects(const Json& list, const std::string& idPrefix, const std::s
         }
         if (!object(copy, id, parent, depth, out)) return false;
     }
-    (void)first;
     return true;
 }
 
@@ -371,7 +362,7 @@ std::unique_ptr<SceneSpec> parseSceneJsonUnguarded(const Json& doc, const std::s
         return nullptr;
     }
     Parser p(file, error);
-    if (!p.objects(doc["objects"], "", "", nullptr, 0, *spec)) return nullptr;
+    if (!p.objects(doc["objects"], "", "", 0, *spec)) return nullptr;
     std::unordered_set<std::string> ids;
     for (auto& o : spec->objects)
         if (!ids.insert(o.id).second) {
