@@ -30,16 +30,18 @@ struct Outcome {
 };
 
 Outcome play(int level, bool autodrive) {
-    const fs::path dir = fs::path(QV_BUILD_DIR) / ("play-" + std::to_string(level) + "-" +
-                                                   std::to_string(autodrive) + "-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::path(QV_BUILD_DIR) / ("play-" + std::to_string(level) + "-" +
+                                  std::to_string(autodrive) + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string scene(levelEntry(level)->scene);
-    const std::string cmd = std::string("'") + QV_BINARY + "' --headless --scene " + scene +
-                            " --level " + std::to_string(level) + (autodrive ? " --autodrive" : "") +
-                            " --seconds " + std::to_string(autodrive ? 150 : 220) + " --data-dir '" + dir.string() + "' --assets '" +
-                            QV_SOURCE_ASSETS + "' --dump '" + (dir / "dump.json").string() + "' > '" +
-                            (dir / "out.txt").string() + "' 2>&1";
+    const std::string cmd =
+        std::string("'") + QV_BINARY + "' --headless --scene " + scene + " --level " +
+        std::to_string(level) + (autodrive ? " --autodrive" : "") + " --seconds " +
+        std::to_string(autodrive ? 150 : 220) + " --until-outcome --data-dir '" + dir.string() +
+        "' --assets '" + QV_SOURCE_ASSETS + "' --dump '" + (dir / "dump.json").string() + "' > '" +
+        (dir / "out.txt").string() + "' 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
     Outcome o;
