@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "level/bezier_path.h"
-#include "level/timer.h"
+#include "level/hud/level_clock.h"
+#include "level/path/bezier_path.h"
 
 namespace qv {
 namespace {

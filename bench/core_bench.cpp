@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "platform/core/engine.h"
-#include "platform/storage/kv_store.h"
+#include "platform/storage/sqlite_store.h"
 
 namespace qv {
 namespace {

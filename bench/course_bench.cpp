@@ -5,9 +5,9 @@
 #include "platform/audio/audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 #include "register_all.h"
 
 namespace qv {

@@ -8,13 +8,14 @@
 #include <memory>
 
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/bullet_world_internal.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/register_platform.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 #include "platform/vehicle/car_controller.h"
 
 namespace qv {
@@ -41,7 +42,7 @@ struct Track {
     }
 
     Track() {
-        registerPlatformTypes();
+        registerPlatformTypes(Registry::get());
         world = &installPhysics(engine);
         // Road: 100 x 100 quads of 3 m with gentle waves = 20,000 triangles.
         const int n = 100;

@@ -6,12 +6,12 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/physics/terrain.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/renderer.h"
 #include "platform/render/terrain_lod.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 #include "register_all.h"
 
 namespace qv {

@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
+#include "platform/core/reflection.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/drive_controls.h"
@@ -41,7 +42,7 @@ struct Hud {
     std::unique_ptr<Engine> engine;
     UISystem* ui = nullptr;
     explicit Hud(int panels) {
-        registerUiTypes();
+        registerUiTypes(Registry::get());
         EngineConfig cfg;
         cfg.input = std::make_unique<Fingers>();
         engine = std::make_unique<Engine>(std::move(cfg));

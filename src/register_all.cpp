@@ -2,9 +2,12 @@
 
 #include "frontend/register_frontend.h"
 #include "game_data/register_game_data.h"
-#include "level/register_behaviours.h"
+#include "level/course/register_course.h"
+#include "level/hud/register_hud.h"
+#include "level/path/register_path.h"
 #include "level/register_level.h"
-#include "level/course/course_builder.h"
+#include "level/zones/register_zones.h"
+#include "platform/core/reflection.h"
 #include "platform/register_platform.h"
 #include "services/register_services.h"
 
@@ -14,14 +17,17 @@ void registerAllTypes() {
     static bool done = false;
     if (done) return;
     done = true;
-    // Base types first: derived types copy their fields.
-    registerPlatformTypes();
-    registerGameDataTypes();
-    registerLevelTypes();
-    registerBehaviourTypes();
-    registerCourseTypes();
-    registerFrontendTypes();
-    registerServiceTypes();
+    // One registration function per folder, base types first: derived types copy their fields.
+    Registry& r = Registry::get();
+    registerPlatformTypes(r);
+    registerGameDataTypes(r);
+    registerLevelTypes(r);
+    registerZoneTypes(r);
+    registerHudTypes(r);
+    registerPathTypes(r);
+    registerCourseTypes(r);
+    registerFrontendTypes(r);
+    registerServiceTypes(r);
 }
 
 }  // namespace qv

@@ -5,10 +5,10 @@
 
 #include "app/level_outcome.h"
 #include "game_data/level_catalogue.h"
-#include "game_data/loadingscript.h"
+#include "game_data/level_loader.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 
 namespace qv {
 
@@ -32,7 +32,7 @@ std::string textOf(Engine& e, const char* path) {
 
 int runDemo(Engine& engine, double maxSeconds) {
     std::printf("Quorvane demo: level %d on %s, the AI at the wheel of car %d\n",
-                loadingscript::scene, engine.scenes().activeSceneName().c_str(),
+                LevelLoader::scene, engine.scenes().activeSceneName().c_str(),
                 engine.store().getInt("car"));
     bool started = false, slow = false;
     double nextReport = 20.0;

@@ -6,14 +6,13 @@
 #include "app/level_outcome.h"
 #include "app/runner.h"
 #include "app/ui_install.h"
-#include "game_data/loadingscript.h"
+#include "game_data/level_loader.h"
 #include "game_data/saved_data.h"
-#include "platform/app/display.h"
-#include "platform/app/window_settings.h"
 #include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene_manager.h"
@@ -25,8 +24,10 @@
 #include "platform/services/url_opener.h"
 #include "platform/services/user_settings.h"
 #include "platform/services/video_ad_client.h"
-#include "platform/storage/kv_store.h"
+#include "platform/storage/sqlite_store.h"
 #include "platform/vehicle/autodrive.h"
+#include "platform/window/display.h"
+#include "platform/window/window_settings.h"
 #include "register_all.h"
 
 namespace qv {
@@ -130,7 +131,7 @@ int startScene(Engine& engine, const Options& opt) {
     // A level scene started directly plays this level number (the loader's slot). On a fresh
     // store the first car stands in for the garage, which writes 1 before any level is reached.
     if (opt.level) {
-        loadingscript::scene = *opt.level;
+        LevelLoader::scene = *opt.level;
         if (!engine.store().hasKey(keys::kCar)) engine.store().setInt(keys::kCar, kFirstCar);
     }
     const auto& build = engine.scenes().buildList();
@@ -207,9 +208,15 @@ int runGame(const Options& given, const char* argv0) {
     const std::string dataDir = resolveDataDir(opt.dataDir);
     LogSetup logs(dataDir, !opt.demo);
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
-    registerAllTypes();
+    try {
+        registerAllTypes();
+    } catch (const RegistrationError& e) {
+        // A fault of the build, not of the data: nothing can run with such a registry.
+        std::fprintf(stderr, "quorvane: cannot start: %s\n", e.what());
+        return 2;
+    }
 
-    // A window, an offscreen framebuffer, or headless (see platform/app/display.h).
+    // A window, an offscreen framebuffer, or headless (see platform/window/display.h).
     applyDisplaySettings(opt, dataDir);
     auto display = Display::open({opt.headless, opt.offscreen, dataDir, {1280, 720}});
     const std::unique_ptr<Engine> engine = makeEngine(opt, dataDir, *display);

@@ -10,9 +10,9 @@
 #include "app/script_steps.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 
 namespace qv {
 

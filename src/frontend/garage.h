@@ -1,7 +1,8 @@
-#pragma once
+// Garage — scene type "garage".
 // The garage: six cars on a carousel without wrap-around. The car on show is the choice: every
 // frame it is shown with its information panel and written to the saved "car". The carousel
 // position lives for the process, so the garage reopens on the car last shown.
+#pragma once
 #include <vector>
 
 #include "platform/core/component.h"
@@ -14,9 +15,9 @@ template <class T>
 class ClassInfo;
 class Button;
 
-class garage : public Behaviour {
+class Garage : public Behaviour {
 public:
-    static Ref<garage> instance;
+    static Ref<Garage> instance;
     static int carcounter;  // 0..5; vehicle number = carcounter + 1
 
     Ref<GameObject> car1, car2, car3, car4, car5, car6;
@@ -32,18 +33,10 @@ public:
     void next();
     void back();
 
-    static void describe(ClassInfo<garage>& c);
+    static void describe(ClassInfo<Garage>& c);
 
 private:
     Ref<GameObject>* model(int position);
-};
-
-// Turns the car display by 0.1 degrees about its own vertical axis every frame, whatever the
-// frame time or time scale.
-class carrorate_garage : public Behaviour {
-public:
-    void update() override;
-    static void describe(ClassInfo<carrorate_garage>& c);
 };
 
 }  // namespace qv

@@ -1,34 +1,37 @@
 #include "frontend/register_frontend.h"
 
-#include "frontend/carinfo.h"
-#include "frontend/clicksound.h"
+#include "frontend/car_info_panel.h"
+#include "frontend/car_turntable.h"
+#include "frontend/click_sound.h"
 #include "frontend/garage.h"
-#include "frontend/levelselection.h"
+#include "frontend/level_selection.h"
 #include "frontend/loading_percentage.h"
-#include "frontend/mainmenu.h"
-#include "frontend/settingspanel.h"
-#include "frontend/splash.h"
-#include "frontend/text1.h"
+#include "frontend/main_menu.h"
+#include "frontend/settings_panel.h"
+#include "frontend/splash_screen.h"
+#include "frontend/tip_typer.h"
 #include "platform/core/reflection.h"
 #include "platform/core/statics.h"
+#include "services/ads_manager.h"
 
 namespace qv {
 
-void registerFrontendTypes() {
-    StaticSlots::add(mainmenu::instance, Ref<mainmenu>());
-    StaticSlots::add(garage::instance, Ref<garage>());
-    StaticSlots::add(garage::carcounter, 0);
-    StaticSlots::add(levelselection::instance, Ref<levelselection>());
-    registerType<splash>("splash");
-    registerType<LoadingPercentage>("LoadingPercentage");
-    registerType<text1>("text1");
-    registerType<mainmenu>("mainmenu");
-    registerType<clicksound>("clicksound");
-    registerType<garage>("garage");
-    registerType<carrorate_garage>("carrorate_garage");
-    registerType<levelselection>("levelselection");
-    registerType<settingspanel>("settingspanel");
-    registerType<carinfo>("carinfo");
+void registerFrontendTypes(Registry& r) {
+    StaticSlots::add(MainMenu::instance, Ref<MainMenu>());
+    AdsManager::onRewardedResult = &MainMenu::rewardedResult;
+    StaticSlots::add(Garage::instance, Ref<Garage>());
+    StaticSlots::add(Garage::carcounter, 0);
+    StaticSlots::add(LevelSelection::instance, Ref<LevelSelection>());
+    registerType<SplashScreen>(r, "splash");
+    registerType<LoadingPercentage>(r, "LoadingPercentage");
+    registerType<TipTyper>(r, "text1");
+    registerType<MainMenu>(r, "mainmenu");
+    registerType<ClickSound>(r, "clicksound");
+    registerType<Garage>(r, "garage");
+    registerType<CarTurntable>(r, "carrorate_garage");
+    registerType<LevelSelection>(r, "levelselection");
+    registerType<SettingsPanel>(r, "settingspanel");
+    registerType<CarInfoPanel>(r, "carinfo");
 }
 
 }  // namespace qv

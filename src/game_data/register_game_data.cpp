@@ -1,17 +1,17 @@
 #include "game_data/register_game_data.h"
 
 #include "game_data/game_analytics.h"
-#include "game_data/loadingscript.h"
+#include "game_data/level_loader.h"
 #include "platform/core/reflection.h"
 #include "platform/core/statics.h"
 
 namespace qv {
 
-void registerGameDataTypes() {
-    StaticSlots::add(loadingscript::scene, 0);
+void registerGameDataTypes(Registry& r) {
+    StaticSlots::add(LevelLoader::scene, 0);
     StaticSlots::add(GameAnalytics::instance, Ref<GameAnalytics>());
-    registerType<loadingscript>("loadingscript");
-    registerType<GameAnalytics>("GameAnalytics");
+    registerType<LevelLoader>(r, "loadingscript");
+    registerType<GameAnalytics>(r, "GameAnalytics");
 }
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
 namespace qv {
+class Registry;
 // Registers the game-data components and their static slots.
-void registerGameDataTypes();
+void registerGameDataTypes(Registry& r);
 }  // namespace qv

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/storage/kv_store.h"
+#include "platform/core/kv_store.h"
 
 namespace qv {
 

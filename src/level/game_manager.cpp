@@ -2,13 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "game_data/build_settings.h"
 #include "game_data/game_analytics.h"
 #include "game_data/level_catalogue.h"
-#include "game_data/loadingscript.h"
+#include "game_data/level_loader.h"
 #include "game_data/saved_data.h"
 #include "level/chase_camera.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
@@ -16,10 +18,8 @@
 #include "platform/physics/terrain.h"
 #include "platform/render/sky.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/services/build_settings.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/video_ad_client.h"
-#include "platform/storage/kv_store.h"
 #include "platform/ui/graphic.h"
 
 namespace qv {
@@ -123,7 +123,7 @@ void GameManager::start() {
     setBodiesKinematic(Aicars, true);
     setBodiesKinematic(stopplayer, true);
     startRoutine(starttime());
-    applyLevelTheme(loadingscript::scene);
+    applyLevelTheme(LevelLoader::scene);
 
     for (auto* car : {&car2, &car3, &car4, &car5, &car6}) setActive(*car, false);
     MainCam = engine().findWithTag(tags::kMainCameraRig);
@@ -209,7 +209,7 @@ void GameManager::opponentFinished() {
     stopscore = 1;
     log::info("Mission Fail");
     setActive(failpanel, true);
-    if (GameAnalytics* a = GameAnalytics::live()) a->LevelFailedEvent(loadingscript::scene);
+    if (GameAnalytics* a = GameAnalytics::live()) a->LevelFailedEvent(LevelLoader::scene);
     engine().setTimeScale(0);
 }
 
@@ -218,7 +218,7 @@ void GameManager::missioncomplete() {
     setActive(completepanel, true);
     if (!completeReported_) {
         completeReported_ = true;
-        if (GameAnalytics* a = GameAnalytics::live()) a->LevelCompleteEvent(loadingscript::scene);
+        if (GameAnalytics* a = GameAnalytics::live()) a->LevelCompleteEvent(LevelLoader::scene);
     }
     engine().setTimeScale(0);
 }

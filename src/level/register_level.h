@@ -1,5 +1,7 @@
 #pragma once
 namespace qv {
-// Registers the level components and their static slots.
-void registerLevelTypes();
+class Registry;
+// Registers the level controller and the chase camera, their static slots, and the player's
+// tag the engine's vehicles look for.
+void registerLevelTypes(Registry& r);
 }  // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
 namespace qv {
-// Registers the engine's own component types (audio, physics, rendering, UI, vehicles).
-void registerPlatformTypes();
+class Registry;
+// Registers every engine component type, area by area (each area has one registration function).
+void registerPlatformTypes(Registry& r);
 }  // namespace qv

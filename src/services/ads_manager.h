@@ -1,7 +1,8 @@
-#pragma once
+// AdsManager — scene type "Ads_Manager".
 // Starts the two ad services once per run and offers the rewarded video. The first manager to
 // come to life becomes `Instance` and survives scene loads; a later copy removes its own object
 // at the end of the frame. Every copy keeps the screen awake first.
+#pragma once
 #include <string>
 
 #include "platform/core/component.h"
@@ -12,9 +13,9 @@ namespace qv {
 template <class T>
 class ClassInfo;
 
-class Ads_Manager : public Behaviour {
+class AdsManager : public Behaviour {
 public:
-    static Ref<Ads_Manager> Instance;
+    static Ref<AdsManager> Instance;
     static constexpr const char* kRewardedPlacement = "rewardedVideo";
 
     // Settings fixed in the build, not scene data.
@@ -23,7 +24,7 @@ public:
     bool enableTestMode = false;
     bool isAdInitialized = false;
 
-    Ads_Manager();
+    AdsManager();
     void awake() override;
     void start() override;
 
@@ -34,7 +35,12 @@ public:
     bool CheckInitialization();
     void HandleShowResult(VideoAdResult result);
 
-    static void describe(ClassInfo<Ads_Manager>& c);
+    // Where a rewarded video's outcome goes once it is known. The screen that offers the reward
+    // (the main menu) installs it at start-up, so the ad manager needs no front-end header.
+    using RewardHandler = void (*)(VideoAdResult result);
+    static RewardHandler onRewardedResult;
+
+    static void describe(ClassInfo<AdsManager>& c);
 
 private:
     void InitializeAds();

@@ -1,5 +1,6 @@
 #pragma once
 namespace qv {
+class Registry;
 // Registers the ad manager, the house promotions, share and screenshot, and their static slots.
-void registerServiceTypes();
+void registerServiceTypes(Registry& r);
 }  // namespace qv

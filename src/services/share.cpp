@@ -1,8 +1,8 @@
 #include "services/share.h"
 
+#include "game_data/build_settings.h"
 #include "platform/core/reflection.h"
 #include "platform/services/android_bridge.h"
-#include "platform/services/build_settings.h"
 
 namespace qv {
 

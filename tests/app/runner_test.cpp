@@ -257,6 +257,25 @@ TEST(Options, EveryOptionInTheHelpParses) {
         << "the README's option list differs from --help";
 }
 
+class NotTheLevelController : public Behaviour {};
+
+// A registry the game cannot run with stops the start with one line naming the type.
+TEST(StartUpDeathTest, ATypeRegisteredTwiceStopsTheStart) {
+    const std::string data = std::string(QV_BUILD_DIR) + "/test-registration";
+    EXPECT_EXIT(
+        {
+            registerType<NotTheLevelController>("GameManager");
+            Options o;
+            o.headless = true;
+            o.frames = 1;
+            o.dataDir = data;
+            std::exit(runGame(o, "quorvane"));
+        },
+        ::testing::ExitedWithCode(2),
+        "quorvane: cannot start: type name 'GameManager' is registered twice, for "
+        "qv::test::\\(anonymous namespace\\)::NotTheLevelController and qv::GameManager");
+}
+
 TEST(DataDir, FlagThenXdgThenHome) {
     const fs::path base = fs::path(QV_BUILD_DIR) / "test-datadir";
     fs::remove_all(base);

@@ -2,10 +2,10 @@
 #include "app/runner.h"
 #include "app/ui_install.h"
 #include "frontend/garage.h"
-#include "frontend/text1.h"
-#include "game_data/loadingscript.h"
+#include "frontend/tip_typer.h"
+#include "game_data/car_catalog.h"
+#include "game_data/level_loader.h"
 #include "level/course/car_body.h"
-#include "level/course/car_catalog.h"
 #include "platform/audio/audio.h"
 #include "platform/services/user_settings.h"
 #include "platform/ui/button.h"
@@ -107,7 +107,7 @@ TEST_F(FrontendScenesTest, FromTheSplashThroughGarageAndLevelSelectionToTheLoadi
     runFor(0.5);
     tap("SelectCanvas/View1/Level10");
     untilScene("loading");
-    EXPECT_EQ(loadingscript::scene, 10);
+    EXPECT_EQ(LevelLoader::scene, 10);
     engine->frame();
     EXPECT_EQ(textOf("Counter"), "0");
     EXPECT_FALSE(active("InfoText"));

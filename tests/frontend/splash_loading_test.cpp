@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "frontend/loading_percentage.h"
-#include "frontend/text1.h"
-#include "game_data/loadingscript.h"
+#include "frontend/tip_typer.h"
+#include "game_data/level_loader.h"
 #include "platform/ui/graphic.h"
 #include "support/game_fixture.h"
 
@@ -92,7 +92,7 @@ TEST_F(LoaderTest, OneSecondAfterStartingItOpensTheLevelsScene) {
                                 {14, "scene6"}, {20, "scene8"}, {7, "scene7"}};
     for (const auto& c : cases) {
         boot("loading");
-        loadingscript::scene = c.level;
+        LevelLoader::scene = c.level;
         engine->frame();  // the loader starts
         runFor(0.95);
         EXPECT_EQ(activeScene(), "loading") << c.level;
@@ -104,7 +104,7 @@ TEST_F(LoaderTest, OneSecondAfterStartingItOpensTheLevelsScene) {
 TEST_F(LoaderTest, ALevelNumberOutsideTheCatalogueOpensNothing) {
     for (int level : {0, 21, -1}) {
         boot("loading");
-        loadingscript::scene = level;
+        LevelLoader::scene = level;
         runFor(3);
         EXPECT_EQ(activeScene(), "loading") << level;
     }
@@ -179,7 +179,7 @@ struct WordCase {
 
 TEST_F(TipTest, SplitsTheTipIntoThirtySixWordsWithTheirPunctuation) {
     boot("loading");
-    const auto& words = comp<text1>("Typer")->words();
+    const auto& words = comp<TipTyper>("Typer")->words();
     ASSERT_EQ(words.size(), 36u);
     const WordCase cases[] = {
         {1, "Drifting"}, {15, "angle,"}, {20, "thrilling."}, {31, "manner,"}, {36, "location"}};

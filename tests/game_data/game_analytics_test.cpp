@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-#include "game_data/loadingscript.h"
+#include "game_data/level_loader.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
-#include "platform/storage/kv_store.h"
 #include "register_all.h"
 #include "support/test_assets.h"
 
@@ -107,9 +107,9 @@ TEST_F(GameAnalyticsTest, NoClientMeansReportsAreDropped) {
 
 TEST(LevelNumberSlot, ZeroAtEveryProcessStart) {
     registerAllTypes();
-    loadingscript::scene = 14;
+    LevelLoader::scene = 14;
     Engine e;
-    EXPECT_EQ(loadingscript::scene, 0);
+    EXPECT_EQ(LevelLoader::scene, 0);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "game_data/saved_data.h"
-#include "platform/storage/kv_store.h"
+#include "platform/core/kv_store.h"
 
 namespace qv {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/storage/kv_store.h"
 #include "platform/vehicle/car_controller.h"
 #include "register_all.h"
 

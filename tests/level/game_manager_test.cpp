@@ -3,13 +3,13 @@
 #include <functional>
 #include <map>
 
+#include "game_data/build_settings.h"
 #include "game_data/level_catalogue.h"
 #include "level/level_fixture.h"
 #include "platform/audio/audio.h"
 #include "platform/core/reflection.h"
 #include "platform/physics/terrain.h"
 #include "platform/render/sky.h"
-#include "platform/services/build_settings.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/graphic.h"
 
@@ -168,7 +168,7 @@ TEST_F(GameManagerTest, RestartKeepsTheLevelNumberAndItsTheme) {
     engine().frame();
     EXPECT_EQ(engine().scenes().loadCount(), loads + 1);
     EXPECT_EQ(engine().scenes().activeSceneName(), "scene6");
-    EXPECT_EQ(loadingscript::scene, 14);
+    EXPECT_EQ(LevelLoader::scene, 14);
     EXPECT_EQ(obj("Terrain")->getComponent<Terrain>()->textureLayers,
               (std::vector<std::string>{"grass_a", "grass_b"}));
     EXPECT_EQ(RenderSettings::skybox().name(), "treeskybox");

@@ -9,10 +9,11 @@
 #include <string>
 
 #include "game_data/game_analytics.h"
-#include "game_data/loadingscript.h"
+#include "game_data/level_loader.h"
 #include "level/chase_camera.h"
 #include "level/game_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -20,7 +21,6 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
 #include "platform/services/video_ad_client.h"
-#include "platform/storage/kv_store.h"
 #include "register_all.h"
 #include "support/test_assets.h"
 
@@ -54,7 +54,7 @@ protected:
         if (withPhysics_) installPhysics(*engine_);
         engine_->provide<AnalyticsClient>(analytics_);
         engine_->provide<VideoAdClient>(ads_);
-        loadingscript::scene = level;
+        LevelLoader::scene = level;
         if (car != 0) engine_->store().setInt("car", car);
         ASSERT_TRUE(engine_->scenes().loadNow(sceneName));
         if (!withWrapper) engine_->destroyImmediate(engine_->find("GameAnalytics"));

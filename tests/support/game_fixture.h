@@ -14,6 +14,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
@@ -22,7 +23,6 @@
 #include "platform/services/display_ads.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/video_ad_client.h"
-#include "platform/storage/kv_store.h"
 #include "register_all.h"
 
 namespace qv::testing {

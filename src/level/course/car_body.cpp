@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "level/course/car_catalog.h"
+#include "game_data/car_catalog.h"
 #include "level/course/course_mesh.h"
-#include "level/carspeed.h"
+#include "level/zones/boost_receiver.h"
 #include "platform/audio/engine_sound.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -135,7 +135,7 @@ void CarBody::update() {
         sound->slip = std::clamp(std::abs(local.x) / along * 2.0f, 0.0f, 1.0f);
     }
     // The boost flag is shared by every car; only the driven one is being pushed.
-    sound->boost = carspeed::noise == 1 && gameObject().compareTag("Player");
+    sound->boost = BoostReceiver::noise == 1 && gameObject().compareTag("Player");
 }
 
 void CarBody::lateUpdate() {

@@ -8,10 +8,10 @@
 #include <random>
 
 #include "game_data/level_catalogue.h"
-#include "game_data/loadingscript.h"
+#include "game_data/level_loader.h"
 #include "level/course/car_body.h"
 #include "level/course/course_mesh.h"
-#include "level/course/respawn_zone.h"
+#include "level/zones/respawn_zone.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
@@ -173,7 +173,7 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     // set gets that set's trees, rocks or buildings.
     builtTheme_ = theme.empty() ? d.value("theme", std::string("grass")) : theme;
     if (theme.empty())
-        if (const LevelEntry* e = levelEntry(loadingscript::scene)) builtTheme_ = e->props;
+        if (const LevelEntry* e = levelEntry(LevelLoader::scene)) builtTheme_ = e->props;
     const float fin = d.value("finish", -25.0f);
     finishS_ = fin < 0 ? path_.length() + fin : fin;
 
@@ -608,7 +608,7 @@ void CourseBuilder::buildWaypoints(const Json& d) {
                                                    line("LaneRight", width_ * 0.22f)};
     const Json pace = d.value("opponents", Json::object());
     // Later levels replaying a course bring quicker opponents: 6% faster at level 20.
-    const int level = loadingscript::scene;
+    const int level = LevelLoader::scene;
     const float quicken =
         level >= 1 && level <= 20 ? 1.0f + 0.06f * float(level - 1) / 19.0f : 1.0f;
     for (std::size_t i = 0; i < opponents.size(); ++i)
@@ -714,12 +714,6 @@ bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
         }
     }
     return ok;
-}
-
-void registerCourseTypes() {
-    registerType<CourseBuilder>("CourseBuilder");
-    registerType<CarBody>("CarBody");
-    registerType<RespawnZone>("RespawnZone");
 }
 
 }  // namespace qv

@@ -75,6 +75,4 @@ private:
     glm::vec3 terrainOrigin_{0};
 };
 
-void registerCourseTypes();
-
 }  // namespace qv

@@ -6,16 +6,17 @@
 #include "platform/audio/slowmotion_sound.h"
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 
 namespace qv {
 
-void registerAudioTypes() {
-    registerType<AudioListener>("AudioListener");
-    registerType<AudioSource>("AudioSource");
-    registerType<EngineSound>("EngineSound");
-    registerType<SlowMotionSound>("SlowMotionSound");
+void registerAudioTypes(Registry& r) {
+    registerType<AudioListener>(r, "AudioListener");
+    registerType<AudioSource>(r, "AudioSource");
+    registerType<EngineSound>(r, "EngineSound");
+    registerType<SlowMotionSound>(r, "SlowMotionSound");
     Assets::setLoader<AudioClip>(&loadSoundAsset);
 }
 

@@ -4,10 +4,10 @@
 #include <cassert>
 
 #include "platform/audio/audio.h"
+#include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/core/statics.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/storage/kv_store.h"
 
 namespace qv {
 

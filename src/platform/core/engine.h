@@ -15,7 +15,7 @@
 #include "platform/core/input.h"
 #include "platform/core/scheduler.h"
 // Complete here so that code making an EngineConfig need not know the store's header.
-#include "platform/storage/kv_store.h"
+#include "platform/core/kv_store.h"
 
 namespace qv {
 

@@ -1,6 +1,9 @@
 #include "platform/core/reflection.h"
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/log.h"
 
@@ -69,13 +72,24 @@ const TypeInfo* Registry::findFor(const Component* c) const {
     return nullptr;
 }
 
-TypeInfo& Registry::add(const std::string& name, std::type_index type) {
-    auto info = std::make_unique<TypeInfo>();
-    info->name = name;
-    info->type = type;
+std::string readableTypeName(std::type_index type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : type.name();
+}
+
+TypeInfo& Registry::add(std::unique_ptr<TypeInfo> info) {
+    if (const TypeInfo* known = find(info->name))
+        throw RegistrationError("type name '" + info->name + "' is registered twice, for " +
+                                readableTypeName(known->type) + " and " +
+                                readableTypeName(info->type));
+    if (const TypeInfo* known = find(info->type))
+        throw RegistrationError(readableTypeName(info->type) + " is registered twice, as '" +
+                                known->name + "' and '" + info->name + "'");
     TypeInfo* raw = info.get();
-    byName_[name] = std::move(info);
-    byType_.emplace(type, raw);
+    byType_.emplace(raw->type, raw);
+    byName_[raw->name] = std::move(info);
     return *raw;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -72,13 +73,25 @@ public:
     bool derivesFrom(const TypeInfo* other) const;
 };
 
+// A type registered wrongly: one name for two classes, one class under two names, or a class
+// that inherits from a base not registered before it (which would lose the base's fields).
+// Registration runs at start-up, so the game stops there with this message.
+class RegistrationError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// A C++ type's readable name ("qv::BoostZone"), for messages.
+std::string readableTypeName(std::type_index type);
+
 class Registry {
 public:
     static Registry& get();
     const TypeInfo* find(const std::string& name) const;
     const TypeInfo* find(std::type_index type) const;
     const TypeInfo* findFor(const Component* c) const;  // most derived registered type
-    TypeInfo& add(const std::string& name, std::type_index type);
+    // Takes a described type; throws RegistrationError when its name or its class is taken.
+    TypeInfo& add(std::unique_ptr<TypeInfo> info);
     std::vector<const TypeInfo*> all() const;
 
 private:
@@ -236,7 +249,9 @@ struct FieldCodec<MethodCall> {
 template <class T>
 class ClassInfo {
 public:
-    explicit ClassInfo(TypeInfo& info) : info_(info) {}
+    // `registry` is the one the type is registered in, where its bases are looked up.
+    explicit ClassInfo(TypeInfo& info, const Registry& registry = Registry::get())
+        : info_(info), registry_(registry) {}
 
     template <class M>
     ClassInfo& field(const std::string& name, M T::*member) {
@@ -264,12 +279,15 @@ public:
         info_.required.emplace_back(name);
         return *this;
     }
-    // Takes over the fields and methods of a registered base class.
+    // Takes over the fields and methods of a base class, which must be registered already.
     template <class B>
     ClassInfo& inherits() {
         static_assert(std::is_base_of_v<B, T>);
-        const TypeInfo* b = Registry::get().find(typeid(B));
-        if (!b) return *this;
+        const TypeInfo* b = registry_.find(typeid(B));
+        if (!b)
+            throw RegistrationError("type '" + info_.name + "' (" + readableTypeName(typeid(T)) +
+                                    ") inherits from " + readableTypeName(typeid(B)) +
+                                    ", which is not registered yet: register the base first");
         for (auto& [n, f] : b->fields) info_.fields.emplace(n, f);
         for (auto& [n, m] : b->methods) info_.methods.emplace(n, m);
         info_.bases.push_back(b);
@@ -279,6 +297,7 @@ public:
 
 private:
     TypeInfo& info_;
+    const Registry& registry_;
 };
 
 template <class T>
@@ -286,18 +305,28 @@ concept Describable = requires(ClassInfo<T>& c) {
     T::describe(c);
 };
 
-// Registers T under `name`; T::describe(ClassInfo<T>&) is called when T has one. Registering the
-// same name again keeps the first registration.
+// Registers T under `name` in `r`; T::describe(ClassInfo<T>&) is called when T has one.
+// Registering the same class under the same name again changes nothing (registration functions
+// may run more than once in a process); any other clash throws RegistrationError and registers
+// nothing.
+template <class T>
+void registerType(Registry& r, const std::string& name) {
+    if (const TypeInfo* known = r.find(name); known && known->type == typeid(T)) return;
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->type = typeid(T);
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+        info->create = [](GameObject& o) -> Component* { return o.addComponent<T>(); };
+    info->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    ClassInfo<T> ci(*info, r);
+    if constexpr (Describable<T>) T::describe(ci);
+    r.add(std::move(info));
+}
+
+// The same, in the process's registry.
 template <class T>
 void registerType(const std::string& name) {
-    Registry& r = Registry::get();
-    if (r.find(name)) return;
-    TypeInfo& info = r.add(name, typeid(T));
-    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-        info.create = [](GameObject& o) -> Component* { return o.addComponent<T>(); };
-    info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
-    ClassInfo<T> ci(info);
-    if constexpr (Describable<T>) T::describe(ci);
+    registerType<T>(Registry::get(), name);
 }
 
 }  // namespace qv

@@ -241,15 +241,4 @@ void Terrain::describe(ClassInfo<Terrain>& c) {
         .field("heightmapPixelError", &Terrain::heightmapPixelError);
 }
 
-void registerPhysicsTypes() {
-    registerType<Rigidbody>("Rigidbody");
-    registerType<Collider>("Collider");
-    registerType<BoxCollider>("BoxCollider");
-    registerType<SphereCollider>("SphereCollider");
-    registerType<CapsuleCollider>("CapsuleCollider");
-    registerType<MeshCollider>("MeshCollider");
-    registerType<Terrain>("Terrain");
-    registerType<TerrainCollider>("TerrainCollider");
-}
-
 }  // namespace qv

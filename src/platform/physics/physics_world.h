@@ -63,7 +63,5 @@ private:
 
 // Adds the PhysicsWorld system to an engine (once).
 PhysicsWorld& installPhysics(Engine& engine);
-// Registers Rigidbody, the colliders and Terrain.
-void registerPhysicsTypes();
 
 }  // namespace qv

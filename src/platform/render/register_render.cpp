@@ -1,6 +1,5 @@
 #include "platform/render/register_render.h"
 
-#include "platform/app/screen.h"
 #include "platform/core/assets.h"
 #include "platform/core/reflection.h"
 #include "platform/render/camera.h"
@@ -10,15 +9,16 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/sky.h"
 #include "platform/render/texture.h"
+#include "platform/window/screen.h"
 
 namespace qv {
 
-void registerRenderTypes() {
-    registerType<Camera>("Camera");
-    registerType<MeshFilter>("MeshFilter");
-    registerType<MeshRenderer>("MeshRenderer");
-    registerType<Light>("Light");
-    registerType<ParticleSystem>("ParticleSystem");
+void registerRenderTypes(Registry& r) {
+    registerType<Camera>(r, "Camera");
+    registerType<MeshFilter>(r, "MeshFilter");
+    registerType<MeshRenderer>(r, "MeshRenderer");
+    registerType<Light>(r, "Light");
+    registerType<ParticleSystem>(r, "ParticleSystem");
     Assets::setLoader<Texture>(loadTextureAsset);
     Assets::setLoader<TextureSet>(loadTextureSetAsset);
     Assets::setLoader<Material>(loadMaterialAsset);

@@ -37,7 +37,7 @@ public:
     static bool fog() { return fog_; }
     static void setFog(bool on) { fog_ = on; }
 
-    // Registers the per-process slots; called once by registerRenderTypes().
+    // Registers the per-process slots; called once by registerRenderTypes(Registry&).
     static void registerSlots();
 
 private:

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/tilt_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/window/tilt_source.h"
 
 namespace qv {
 

@@ -10,16 +10,16 @@
 
 namespace qv {
 
-void registerUiTypes() {
-    registerType<Canvas>("Canvas");
-    registerType<RectTransform>("RectTransform");
-    registerType<Graphic>("Graphic");  // before its subclasses, which inherit its fields
-    registerType<Image>("Image");
-    registerType<Text>("Text");
-    registerType<Button>("Button");
-    registerType<Animator>("Animator");
-    registerType<DriveButton>("DriveButton");
-    registerType<SteeringWheel>("SteeringWheel");
+void registerUiTypes(Registry& r) {
+    registerType<Canvas>(r, "Canvas");
+    registerType<RectTransform>(r, "RectTransform");
+    registerType<Graphic>(r, "Graphic");  // before its subclasses, which inherit its fields
+    registerType<Image>(r, "Image");
+    registerType<Text>(r, "Text");
+    registerType<Button>(r, "Button");
+    registerType<Animator>(r, "Animator");
+    registerType<DriveButton>(r, "DriveButton");
+    registerType<SteeringWheel>(r, "SteeringWheel");
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 namespace qv {
+class Registry;
 // Registers Canvas, RectTransform, Graphic, Image, Text, Button, Animator, DriveButton and
 // SteeringWheel.
-void registerUiTypes();
+void registerUiTypes(Registry& r);
 }  // namespace qv

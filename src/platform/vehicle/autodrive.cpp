@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/vehicle_input.h"
 
 namespace qv {
 
@@ -14,7 +15,8 @@ public:
     explicit AutodriveSystem(Engine& e) : engine_(e) {}
 
     void endFrame() override {
-        GameObject* tagged = engine_.findWithTag("Player");
+        if (VehicleSettings::playerTag.empty()) return;
+        GameObject* tagged = engine_.findWithTag(VehicleSettings::playerTag);
         if (!tagged) return;
         CarController* car = tagged->getComponentInParent<CarController>();
         if (!car) car = tagged->getComponentInChildren<CarController>();

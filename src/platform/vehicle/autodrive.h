@@ -1,8 +1,9 @@
 #pragma once
-// The --autodrive option: an AIDriver takes the wheel of the player's car (the object tagged
-// "Player" that carries a CarController, or whose parent or child does). Its path is the children
-// of an object named "Waypoints", in order; without one, the path of the first opponent's
-// AIDriver. Checked every frame, so every newly loaded level's car is taken over too.
+// The --autodrive option: an AIDriver takes the wheel of the player's car (the object with the
+// player's tag, VehicleSettings::playerTag, that carries a CarController, or whose parent or
+// child does). Its path is the children of an object named "Waypoints", in order; without one,
+// the path of the first opponent's AIDriver. Checked every frame, so every newly loaded level's
+// car is taken over too.
 namespace qv {
 
 class Engine;

@@ -163,7 +163,8 @@ void CarController::stepVehicle(double dtD) {
         if (!rb->isKinematic()) chassis->setActivationState(DISABLE_DEACTIVATION);
     }
 
-    const bool player = (playerControlled || gameObject().compareTag("Player"));
+    const bool player = playerControlled || (!VehicleSettings::playerTag.empty() &&
+                                             gameObject().compareTag(VehicleSettings::playerTag));
     if (player) {
         const AIDriver* ai = gameObject().getComponent<AIDriver>();
         if (!ai || !ai->isActiveAndEnabled()) {

@@ -13,6 +13,7 @@ namespace qv {
 
 bool VehicleSettings::steerByTilt = false;
 bool VehicleSettings::steerByWheel = false;
+std::string VehicleSettings::playerTag;
 
 void VehicleSettings::registerSlots() {
     StaticSlots::add(steerByTilt, false);
@@ -42,12 +43,6 @@ const VehicleInput& playerVehicleInput(const Engine& engine) {
     if (const VehicleInput* custom = engine.service<VehicleInput>()) return *custom;
     static const DefaultVehicleInput fallback;
     return fallback;
-}
-
-void registerVehicleTypes() {
-    VehicleSettings::registerSlots();
-    registerType<CarController>("CarController");
-    registerType<AIDriver>("AIDriver");
 }
 
 }  // namespace qv

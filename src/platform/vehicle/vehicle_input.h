@@ -3,6 +3,7 @@
 // inputs. The keyboard/gamepad axes and the on-screen pedals always work; the on-screen wheel and
 // device tilt feed steering only while their flag is set.
 #include <memory>
+#include <string>
 
 namespace qv {
 
@@ -12,6 +13,9 @@ class CarController;
 struct VehicleSettings {
     static bool steerByTilt;   // default false
     static bool steerByWheel;  // default false
+    // The tag of the car the player drives (read by CarController and --autodrive). The game
+    // names it at start-up; the engine compares no tag of its own, so empty means none.
+    static std::string playerTag;
     // Registers both as static slots (reset on each new Engine).
     static void registerSlots();
 };
@@ -56,7 +60,5 @@ private:
 // The mapper player cars use: the engine's VehicleInput service if one was provided, otherwise
 // one shared DefaultVehicleInput.
 const VehicleInput& playerVehicleInput(const class Engine& engine);
-
-void registerVehicleTypes();
 
 }  // namespace qv

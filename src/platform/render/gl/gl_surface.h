@@ -1,6 +1,6 @@
 #pragma once
 // Where the GL backend's context lives: an offscreen EGL context with no display server, or a
-// window (SDL, in platform/app). The backend always draws into its own framebuffer object and
+// window (SDL, in platform/window). The backend always draws into its own framebuffer object and
 // copies it to the window on present, so screenshots read the displayed frame either way.
 #include <glm/glm.hpp>
 #include <memory>

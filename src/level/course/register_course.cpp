@@ -1,0 +1,16 @@
+#include "level/course/register_course.h"
+
+#include "level/course/car_body.h"
+#include "level/course/course_builder.h"
+#include "level/course/texture_scroller.h"
+#include "platform/core/reflection.h"
+
+namespace qv {
+
+void registerCourseTypes(Registry& r) {
+    registerType<CourseBuilder>(r, "CourseBuilder");
+    registerType<CarBody>(r, "CarBody");
+    registerType<TextureScroller>(r, "Rotator");
+}
+
+}  // namespace qv

@@ -1,0 +1,233 @@
+// The eight courses built headless: what a player would notice if a course were wrong (a road
+// that crosses itself, hills through the asphalt, jumps without a gap, no way for opponents to
+// follow the road) is checked on the real course files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "game_data/car_catalog.h"
+#include "level/course/car_body.h"
+#include "level/course/course_builder.h"
+#include "platform/audio/audio.h"
+#include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/kv_store.h"
+#include "platform/core/log.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/terrain.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/services/user_settings.h"
+#include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/autodrive.h"
+#include "platform/vehicle/car_controller.h"
+#include "register_all.h"
+
+namespace qv {
+namespace {
+
+class CourseTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        Assets::setRoot(QV_SOURCE_ASSETS);
+        registerAllTypes();
+        log::addSink(capture);
+        installPhysics(engine);
+    }
+    void TearDown() override { log::removeSink(capture); }
+    // Loads the level scene that plays the course: the builder runs when the scene wakes.
+    CourseBuilder* build(int n) {
+        EXPECT_TRUE(engine.scenes().loadNow("scene" + std::to_string(n)));
+        auto* b = engine.findObjectOfType<CourseBuilder>();
+        EXPECT_NE(b, nullptr);
+        return b;
+    }
+    std::shared_ptr<CaptureSink> capture = std::make_shared<CaptureSink>();
+    Engine engine;
+};
+
+TEST_P(CourseTest, BuildsAPlayableRoad) {
+    CourseBuilder* b = build(GetParam());
+    ASSERT_TRUE(b->built());
+    for (auto& line : capture->lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    const CoursePath& path = b->path();
+    // Long enough for a good run of a minute or more, short enough to stay under two.
+    EXPECT_GT(path.length(), 1500.0f);
+    EXPECT_LT(path.length(), 3200.0f);
+    int gaps = 0;
+    for (const auto& k : path.kickers()) gaps += k.gap > 0;
+    EXPECT_GE(gaps, 2) << "every course has at least two jumps over a gap";
+
+    const auto& s = path.samples();
+    const float width = s.front().width;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        // Hills never reach the asphalt, at the centre or at either edge.
+        if (!s[i].gap)
+            for (float side : {-0.5f, 0.0f, 0.5f}) {
+                const glm::vec3 p = s[i].centre + s[i].right * (side * width);
+                ASSERT_LT(b->groundHeight(p.x, p.z), p.y - 0.05f) << "terrain over the road at s=" << s[i].s;
+            }
+        // The road never passes close to another stretch of itself.
+        for (std::size_t j = i + 40; j < s.size(); j += 3) {
+            const glm::vec2 d(s[i].centre.x - s[j].centre.x, s[i].centre.z - s[j].centre.z);
+            ASSERT_GT(glm::length(d), width + 8.0f)
+                << "road stretches at s=" << s[i].s << " and s=" << s[j].s << " overlap";
+        }
+    }
+    // Over a gap the ground drops away: a short jump lands in the ditch.
+    for (const auto& k : path.kickers()) {
+        if (k.gap <= 0) continue;
+        const PathSample mid = path.at(k.s + k.length + k.gap * 0.5f);
+        EXPECT_TRUE(mid.gap);
+        EXPECT_LT(b->groundHeight(mid.centre.x, mid.centre.z), mid.centre.y - 4.0f);
+    }
+    EXPECT_GT(b->waypoints().size(), 100u);
+    EXPECT_GT(b->propCount(), 50);
+    EXPECT_GT(b->finishDistance(), path.length() - 60.0f);
+    // Every jump lands well before the finish: the finish volume never hangs over a gap, and a
+    // car lands and settles before it crosses the line.
+    for (const auto& k : path.kickers())
+        EXPECT_LT(k.s + k.length + k.gap + 60.0f, b->finishDistance()) << "jump at s=" << k.s;
+    // The road is one drivable collider tagged "road".
+    GameObject* road = engine.find("Course/Road");
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(road->tag(), "road");
+}
+
+TEST_P(CourseTest, RoadColliderUnderEveryWaypoint) {
+    // Under every waypoint off the gaps lies the road, at the waypoint's height.
+    CourseBuilder* b = build(GetParam());
+    ASSERT_TRUE(b->built());
+    engine.runFrames(3);  // colliders join the world at the first physics step
+    auto* world = engine.system<PhysicsWorld>();
+    ASSERT_NE(world, nullptr);
+    for (std::size_t i = 0; i < b->waypoints().size(); i += 7) {
+        const glm::vec3 p = b->waypoints()[i]->transform().position();
+        float along = 0;
+        const int k = b->path().nearest(p, &along);
+        if (b->path().samples()[std::size_t(k)].gap) continue;  // over a gap: nothing to land on
+        auto hit = world->raycast(p + glm::vec3(0, 5, 0), {0, -1, 0}, 30.0f);
+        ASSERT_TRUE(hit.has_value()) << "nothing under waypoint " << i;
+        EXPECT_EQ(hit->collider->gameObject().tag(), "road") << "waypoint " << i;
+        EXPECT_NEAR(hit->point.y, p.y - 0.5f, 0.6f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCourses, CourseTest, ::testing::Range(1, 9));
+
+TEST(CarCatalog, SixDistinctCarsWithSaneHandling) {
+    const auto& cars = carSpecs();
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        EXPECT_GT(cars[i].mass, 500.0f);
+        EXPECT_GT(cars[i].topSpeed, 25.0f);
+        EXPECT_GE(speedRating(cars[i]), 1);
+        EXPECT_LE(gripRating(cars[i]), 5);
+        for (std::size_t j = 0; j < i; ++j) EXPECT_STRNE(cars[i].style, cars[j].style);
+    }
+    EXPECT_EQ(carSpec(0), nullptr);
+    EXPECT_EQ(carSpec(7), nullptr);
+    EXPECT_STREQ(carSpec(6)->style, "monster");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// An AI-driven car of each style runs the whole course at a clean run's pace: the road, the
+// kickers and the gaps must be drivable, in the time a good run takes.
+struct DriveCase {
+    int course;
+    int car;
+};
+
+class CourseDrive : public ::testing::TestWithParam<DriveCase> {};
+
+TEST_P(CourseDrive, AIDriverReachesTheFinish) {
+    Assets::setRoot(QV_SOURCE_ASSETS);
+    registerAllTypes();
+    Engine engine;
+    installPhysics(engine);
+    GameObject* o = engine.createObject("Builder");
+    o->setActive(false);
+    auto* b = o->addComponent<CourseBuilder>();
+    b->course = "course" + std::to_string(GetParam().course);
+    GameObject* car = engine.createObject("Car");
+    car->setActive(false);
+    car->addComponent<CarBody>()->style = carSpec(GetParam().car)->style;
+    car->addComponent<Rigidbody>();
+    car->addComponent<BoxCollider>();
+    car->addComponent<CarController>();
+    auto* ai = car->addComponent<AIDriver>();
+    b->playerCars = {Ref<GameObject>(car)};
+    o->setActive(true);
+    car->setActive(true);
+    setCleanRunPace(*ai);
+    ASSERT_TRUE(b->built());
+    const glm::vec3 finish = b->path().at(b->finishDistance()).centre;
+    double reached = -1;
+    auto* cc = car->getComponent<CarController>();
+    int jumps = 0, airFrames = 0;
+    for (int f = 0; f < 60 * 150; ++f) {
+        engine.frame();
+        if (cc->wheelsOnGround() == 0) {
+            if (++airFrames == 30) ++jumps;  // half a second off the ground
+        } else {
+            airFrames = 0;
+        }
+        const glm::vec3 p = car->transform().position();
+        if (glm::length(glm::vec2(p.x - finish.x, p.z - finish.z)) < 8.0f) {
+            reached = engine.time();
+            break;
+        }
+    }
+    const glm::vec3 at = car->transform().position();
+    const glm::vec3 wp = b->waypoints()[std::size_t(ai->currentWaypoint())]->transform().position();
+    ASSERT_GT(reached, 0) << "stuck at waypoint " << ai->currentWaypoint() << " of "
+                          << b->waypoints().size() << " after " << ai->resets() << " resets, at ("
+                          << at.x << ", " << at.y << ", " << at.z << ") with the waypoint at ("
+                          << wp.x << ", " << wp.y << ", " << wp.z << ")";
+    RecordProperty("seconds", std::to_string(reached));
+    std::printf("course %d car %d: finish after %.1f s, %d jumps, %d resets\n", GetParam().course,
+                GetParam().car, reached, jumps, ai->resets());
+    EXPECT_GE(jumps, 2) << "the kickers threw the car over the gaps";
+    EXPECT_GT(reached, 60.0);
+    EXPECT_LT(reached, 120.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, CourseDrive,
+                         ::testing::Values(DriveCase{1, 1}, DriveCase{2, 2}, DriveCase{3, 3},
+                                           DriveCase{4, 4}, DriveCase{5, 5}, DriveCase{6, 6},
+                                           DriveCase{7, 1}, DriveCase{8, 2}));
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The graphics quality setting decides how many props line a course.
+TEST(CourseQuality, LowerQualityScattersFewerProps) {
+    Assets::setRoot(QV_SOURCE_ASSETS);
+    registerAllTypes();
+    auto props = [](const char* quality) {
+        Engine engine;
+        installPhysics(engine);
+        auto settings = std::make_shared<UserSettingsStore>();
+        settings->settings().quality = quality;
+        engine.provide<UserSettingsStore>(settings);
+        EXPECT_TRUE(engine.scenes().loadNow("scene2"));
+        return engine.findObjectOfType<CourseBuilder>()->propCount();
+    };
+    const int high = props("high"), medium = props("medium"), low = props("low");
+    EXPECT_GT(high, medium);
+    EXPECT_GT(medium, low);
+    EXPECT_GT(low, 0);
+}
+
+}  // namespace
+}  // namespace qv

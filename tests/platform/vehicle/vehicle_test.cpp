@@ -1,0 +1,339 @@
+#include <cmath>
+
+#include "platform/core/reflection.h"
+#include "platform/core/statics.h"
+#include "platform/physics/fixture.h"
+#include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/vehicle_input.h"
+
+namespace qv::test {
+namespace {
+
+struct Cars : PhysicsFixture {
+    GameObject* car(const std::string& name, glm::vec3 pos, float headingDeg = 0) {
+        GameObject* o = engine.createObject(name);
+        o->transform().setPosition(pos);
+        o->transform().setEulerAngles({0, headingDeg, 0});
+        o->addComponent<Rigidbody>()->mass = 1200;
+        auto* body = o->addComponent<BoxCollider>();
+        body->size = {1.8f, 0.8f, 4.2f};
+        body->center = {0, 0.6f, 0};
+        o->addComponent<CarController>();
+        return o;
+    }
+    static float heading(const GameObject* o) {
+        const glm::vec3 f = o->transform().forward();
+        return glm::degrees(std::atan2(f.x, f.z));
+    }
+    static float flatDistance(glm::vec3 a, glm::vec3 b) {
+        return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+    }
+};
+
+TEST_F(Cars, SettlesOnFourWheels) {
+    floor();
+    GameObject* c = car("Car", {0, 1.5f, 0});
+    steps(100);
+    auto* cc = c->getComponent<CarController>();
+    EXPECT_EQ(cc->wheelsOnGround(), 4);
+    EXPECT_NEAR(cc->speed(), 0.0f, 0.05f);
+    EXPECT_NEAR(c->transform().up().y, 1.0f, 1e-3f);
+    // Held on its suspension, the body clear of the road.
+    EXPECT_GT(c->transform().position().y, 0.3f);
+    EXPECT_LT(c->transform().position().y, 1.0f);
+    EXPECT_NEAR(c->transform().position().x, 0.0f, 0.01f);
+    EXPECT_NEAR(c->transform().position().z, 0.0f, 0.05f);
+}
+
+TEST_F(Cars, AcceleratesTurnsBothWaysAndStopsUnderBrake) {
+    floor();
+    GameObject* c = car("Car", {0, 1.0f, 0});
+    auto* cc = c->getComponent<CarController>();
+    steps(50);
+    cc->throttle = 1;
+    steps(150);  // 3 s
+    EXPECT_GT(cc->speed(), 10.0f);
+    EXPECT_GT(c->transform().position().z, 15.0f);
+    EXPECT_NEAR(c->transform().position().x, 0.0f, 0.5f);
+    EXPECT_NEAR(heading(c), 0.0f, 2.0f);
+
+    // Right (+x) under positive steer, then left under negative steer.
+    cc->throttle = 0.5f;
+    cc->steer = 1;
+    steps(50);
+    const float right = heading(c);
+    EXPECT_GT(right, 15.0f);
+    EXPECT_GT(c->transform().position().x, 1.0f);
+    cc->steer = -1;
+    steps(100);
+    EXPECT_LT(heading(c), right - 30.0f);
+    EXPECT_NEAR(c->transform().up().y, 1.0f, 0.1f);  // still on its wheels
+
+    cc->steer = 0;
+    cc->throttle = 0;
+    cc->brake = 1;
+    steps(200);
+    EXPECT_NEAR(cc->speed(), 0.0f, 0.3f);
+    EXPECT_EQ(cc->wheelsOnGround(), 4);
+}
+
+TEST(CarPedals, FromSpeedEachPedalSlowsTheCarByItsOwnMeasure) {
+    struct Case {
+        const char* name;
+        float throttle, brake, handbrake;
+        float seconds;
+        float minSpeed, maxSpeed;
+    };
+    const Case cases[] = {
+        {"coast", 0, 0, 0, 1, 12.5f, 15.5f},      // rolling resistance only
+        {"brake", 0, 1, 0, 1, -0.5f, 7.0f},       // about 10 m/s^2
+        {"handbrake", 0, 0, 1, 1, 4.0f, 12.5f},   // rear wheels only
+        {"reverse", -1, 0, 0, 4, -10.0f, -1.0f},  // brakes first, then backs up
+    };
+    registerPlatformTypes(Registry::get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        installPhysics(e);
+        GameObject* ground = e.createObject("Floor");
+        ground->transform().setPosition({0, -0.5f, 0});
+        ground->addComponent<BoxCollider>()->size = {2000, 1, 2000};
+        GameObject* o = e.createObject("Car");
+        o->transform().setPosition({0, 1, 0});
+        o->addComponent<Rigidbody>()->mass = 1200;
+        auto* box = o->addComponent<BoxCollider>();
+        box->size = {1.8f, 0.8f, 4.2f};
+        box->center = {0, 0.6f, 0};
+        auto* cc = o->addComponent<CarController>();
+        cc->throttle = 1;
+        while (cc->speed() < 15.0f && e.time() < 20) e.frame();
+        ASSERT_GE(cc->speed(), 15.0f);
+        cc->throttle = c.throttle;
+        cc->brake = c.brake;
+        cc->handbrake = c.handbrake;
+        e.runSeconds(c.seconds);
+        EXPECT_GT(cc->speed(), c.minSpeed);
+        EXPECT_LT(cc->speed(), c.maxSpeed);
+        EXPECT_NEAR(o->transform().up().y, 1.0f, 0.05f);
+    }
+}
+
+TEST_F(Cars, SteeringLockFallsWithSpeed) {
+    floor();
+    GameObject* c = car("Car", {0, 1.0f, 0});
+    auto* cc = c->getComponent<CarController>();
+    cc->steer = 1;
+    steps(50);
+    const float standstill = cc->steerAngle();
+    EXPECT_NEAR(standstill, cc->maxSteerAngle, 0.5f);
+    cc->steer = 0;
+    cc->throttle = 1;
+    steps(300);
+    ASSERT_GT(cc->speed(), 20.0f);
+    cc->steer = 1;
+    steps(10);
+    EXPECT_LT(cc->steerAngle(), standstill * 0.75f);
+}
+
+TEST_F(Cars, AHeldCarDoesNotDriveAndReleasedItGoes) {
+    floor();
+    GameObject* c = car("Car", {0, 1.0f, 0});
+    auto* cc = c->getComponent<CarController>();
+    steps(50);
+    auto* rb = c->getComponent<Rigidbody>();
+    rb->setKinematic(true);
+    const glm::vec3 held = c->transform().position();
+    cc->throttle = 1;
+    steps(100);
+    EXPECT_EQ(c->transform().position(), held);
+    rb->setKinematic(false);
+    steps(100);
+    EXPECT_GT(c->transform().position().z, held.z + 3.0f);
+}
+
+TEST_F(Cars, ACarActivatedLaterDrives) {
+    // Level scenes hold the drivable cars inactive and switch one on.
+    floor();
+    GameObject* c = car("Car", {0, 1.0f, 0});
+    c->setActive(false);
+    steps(20);
+    EXPECT_EQ(c->transform().position(), glm::vec3(0, 1, 0));
+    c->setActive(true);
+    auto* cc = c->getComponent<CarController>();
+    cc->throttle = 1;
+    steps(100);
+    EXPECT_EQ(cc->wheelsOnGround(), 4);
+    EXPECT_GT(c->transform().position().z, 5.0f);
+    c->setActive(false);
+    const glm::vec3 parked = c->transform().position();
+    steps(20);
+    c->setActive(true);
+    steps(50);
+    EXPECT_GT(c->transform().position().z, parked.z + 3.0f);
+}
+
+TEST_F(Cars, PlayerCarReadsTheMappedInputs) {
+    floor();
+    auto* input = new ScriptedInput;
+    engine.setInputSource(std::unique_ptr<InputSource>(input));
+    VehicleSettings::playerTag = "Player";  // the game names the player's tag at start-up
+    GameObject* c = car("Car", {0, 1.0f, 0});
+    c->setTag("Player");
+    GameObject* other = car("Other", {10, 1.0f, 0});
+    steps(20);
+    input->setAxis("throttle", 1);
+    steps(100);
+    EXPECT_GT(c->getComponent<CarController>()->speed(), 5.0f);
+    EXPECT_NEAR(other->getComponent<CarController>()->speed(), 0.0f, 0.1f);
+    input->setAxis("throttle", 0);
+    input->hold("left");
+    steps(25);
+    EXPECT_LT(c->getComponent<CarController>()->steer, -0.99f);
+    EXPECT_LT(heading(c), -3.0f);
+    input->release("left");
+    input->hold("space");
+    steps(1);
+    EXPECT_EQ(c->getComponent<CarController>()->handbrake, 1.0f);
+}
+
+TEST(VehicleInputMapper, WheelAndTiltSteerOnlyWhenTheirFlagIsSet) {
+    registerPlatformTypes(Registry::get());
+    Engine e;  // resets the static settings
+    EXPECT_FALSE(VehicleSettings::steerByTilt);
+    EXPECT_FALSE(VehicleSettings::steerByWheel);
+    DefaultVehicleInput mapper;
+    auto wheel = std::make_shared<ScriptedSteering>();
+    auto tilt = std::make_shared<ScriptedSteering>();
+    wheel->value = 0.5f;
+    tilt->value = -0.25f;
+    mapper.setWheel(wheel);
+    mapper.setTilt(tilt);
+    Input in;
+    in.setAxis("throttle", 0.7f);
+    struct Case {
+        bool byWheel, byTilt;
+        float steer;
+    };
+    for (const Case c : {Case{false, false, 0.0f}, Case{true, false, 0.5f},
+                         Case{false, true, -0.25f}, Case{true, true, 0.25f}}) {
+        VehicleSettings::steerByWheel = c.byWheel;
+        VehicleSettings::steerByTilt = c.byTilt;
+        const VehicleCommand cmd = mapper.read(in);
+        EXPECT_FLOAT_EQ(cmd.steer, c.steer);
+        EXPECT_FLOAT_EQ(cmd.throttle, 0.7f);  // on-screen pedals always work
+    }
+    in.setKey("right", true);  // keyboard adds and the sum is clamped
+    EXPECT_FLOAT_EQ(mapper.read(in).steer, 1.0f);
+    Engine again;
+    EXPECT_FALSE(VehicleSettings::steerByWheel);
+    EXPECT_FALSE(VehicleSettings::steerByTilt);
+}
+
+// A closed loop: a 120 x 60 m rectangle with a ramp and a drop on the first straight.
+struct Circuit : Cars {
+    std::vector<Ref<GameObject>> points;
+    GameObject* waypoint(const std::string& name, glm::vec3 p) {
+        GameObject* w = engine.createObject(name);
+        w->transform().setPosition(p);
+        points.emplace_back(w);
+        return w;
+    }
+    void build() {
+        floor();
+        // Ramp rising 1.6 m over 10 m along +z, centred at z = 40 on x = 0.
+        GameObject* ramp = box("Ramp", {0, 0.3f, 40}, {8, 1, 10.4f});
+        ramp->transform().setEulerAngles({-9, 0, 0});
+        waypoint("W0", {0, 0, 10});
+        waypoint("W1", {0, 1.3f, 43});  // ramp top: a jump
+        waypoint("W2", {0, 0, 80});
+        waypoint("W3", {0, 0, 110});
+        waypoint("W4", {60, 0, 110});
+        waypoint("W5", {60, 0, 0});
+        waypoint("W6", {30, 0, -20});
+        waypoint("W7", {0, 0, -10});
+    }
+};
+
+TEST_F(Circuit, AIDriverCompletesTheLoopOverTheJump) {
+    build();
+    GameObject* c = car("Opponent", {0, 1.0f, 0});
+    auto* ai = c->addComponent<AIDriver>();
+    ai->setWaypoints(points);
+    float maxAir = 0, maxOff = 0;
+    int airborneSteps = 0;
+    auto* cc = c->getComponent<CarController>();
+    for (int s = 0; s < 60 * 50 && ai->lapsCompleted() < 1; ++s) {
+        steps(1);
+        const glm::vec3 p = c->transform().position();
+        if (cc->wheelsOnGround() == 0) {
+            ++airborneSteps;
+            maxAir = std::max(maxAir, p.y);
+        }
+        // Distance from the rectangle's outline (the path legs), in the ground plane.
+        float off = 1e9f;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const glm::vec3 a = points[i]->transform().position();
+            const glm::vec3 b = points[(i + 1) % points.size()]->transform().position();
+            const glm::vec2 ab(b.x - a.x, b.z - a.z), ap(p.x - a.x, p.z - a.z);
+            const float t = std::clamp(glm::dot(ap, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+            off = std::min(off, glm::length(ap - ab * t));
+        }
+        maxOff = std::max(maxOff, off);
+    }
+    EXPECT_EQ(ai->lapsCompleted(), 1);
+    EXPECT_EQ(ai->waypointsPassed(), 8);
+    EXPECT_GT(airborneSteps, 5) << "the ramp threw the car into the air";
+    EXPECT_LT(maxOff, 12.0f);
+    EXPECT_EQ(ai->resets(), 0);
+    EXPECT_NEAR(c->transform().up().y, 1.0f, 0.1f);
+}
+
+TEST_F(Circuit, AIDriverPutsAFlippedCarBackOnTheLastWaypoint) {
+    build();
+    GameObject* c = car("Opponent", {0, 1.0f, 0});
+    auto* ai = c->addComponent<AIDriver>();
+    ai->setWaypoints(points);
+    steps(150);
+    ASSERT_GE(ai->waypointsPassed(), 1);
+    c->transform().setPosition({200, 2, 200});
+    c->transform().setEulerAngles({0, 0, 180});  // on its roof, far off course
+    steps(200);
+    EXPECT_EQ(ai->resets(), 1);
+    EXPECT_NEAR(c->transform().up().y, 1.0f, 0.1f);
+    EXPECT_LT(flatDistance(c->transform().position(), {0, 0, 40}), 80.0f);
+}
+
+TEST_F(Cars, AIDriverBacksOutWhenStuckAgainstAWall) {
+    floor();
+    // Nose against the barrier beside the road; the path runs along it.
+    box("Barrier", {3.2f, 1, 0}, {0.5f, 2, 100});
+    GameObject* target = engine.createObject("Target");
+    target->transform().setPosition({0, 0, 30});
+    GameObject* c = car("Opponent", {0, 1.0f, 0}, 90);
+    auto* ai = c->addComponent<AIDriver>();
+    ai->loop = false;
+    ai->setWaypoints({Ref<GameObject>(target)});
+    for (int s = 0; s < 20 * 50 && !ai->finished(); ++s) steps(1);
+    EXPECT_TRUE(ai->finished());
+    EXPECT_EQ(ai->reversals(), 1);
+    EXPECT_LT(flatDistance(c->transform().position(), {0, 0, 30}), 10.0f);
+}
+
+TEST_F(Circuit, AIDriverWaitsWhileHeld) {
+    build();
+    GameObject* c = car("Opponent", {0, 1.0f, 0});
+    c->addComponent<AIDriver>()->setWaypoints(points);
+    steps(30);
+    c->getComponent<Rigidbody>()->setKinematic(true);
+    const glm::vec3 held = c->transform().position();
+    steps(200);
+    EXPECT_EQ(c->transform().position(), held);
+    EXPECT_EQ(c->getComponent<AIDriver>()->resets(), 0);
+    c->getComponent<Rigidbody>()->setKinematic(false);
+    steps(100);
+    EXPECT_GT(flatDistance(c->transform().position(), held), 5.0f);
+}
+
+}  // namespace
+}  // namespace qv::test
