@@ -13,6 +13,12 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_TESTS=
 cmake --build build -j "$jobs"
 (cd build && ctest --no-tests=error --output-on-failure -j "$jobs")
 
+# A build folder keeps the compiler it was configured with, and switching it in place drops the
+# other settings; one made with another compiler (GCC, as this script once used) starts afresh.
+if [ -f build-asan/CMakeCache.txt ] &&
+  ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-14$' build-asan/CMakeCache.txt; then
+  rm -rf build-asan
+fi
 # -O1 rather than -O0: the level runs cost a fraction as much and the traces still point at
 # the right lines (the frame pointer stays, see QV_SANITIZE in CMakeLists.txt).
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
