@@ -32,10 +32,6 @@ void setActive(const Ref<GameObject>& o, bool on) {
     if (GameObject* g = o.get()) g->setActive(on);
 }
 
-}  // namespace
-
-namespace {
-
 // The theme fields, bound to the names the level catalogue picks them by.
 const std::pair<std::string_view, GameManager::TextureSet GameManager::*> kTextureSetFields[] = {
     {terrain::kGrass.textureSet, &GameManager::GrassTextureForTerrain},

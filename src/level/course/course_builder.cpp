@@ -11,8 +11,10 @@
 #include "game_data/level_loader.h"
 #include "level/course/car_body.h"
 #include "level/course/course_mesh.h"
+#include "level/course/course_theme.h"
 #include "level/zones/respawn_zone.h"
 #include "platform/core/engine.h"
+#include "platform/core/json_schema.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
@@ -89,20 +91,65 @@ private:
     Engine& engine_;
 };
 
-struct ThemeProps {
-    const char* name;
-    std::vector<std::string> layers;
-};
-
-const std::vector<ThemeProps>& themes() {
-    static const std::vector<ThemeProps> t = {
-        {"grass", {"terrain_grass", "terrain_meadow", "terrain_rock"}},
-        {"city", {"terrain_city", "terrain_pavement", "terrain_grass"}},
-        {"mountain", {"terrain_rock", "terrain_scree", "terrain_grass"}},
-        {"desert", {"terrain_sand", "terrain_dune", "terrain_rock"}},
-        {"snow", {"terrain_snow", "terrain_ice", "terrain_rock"}},
+// Every key a course description may have. The builder reads them with defaults, so a
+// misspelt or mistyped key is caught here rather than quietly built as the default.
+JsonSchema makeCourseSchema() {
+    using T = JsonType;
+    constexpr auto Required = JsonKey::Required;
+    constexpr auto Optional = JsonKey::Optional;
+    const JsonSchema kicker = {{"s", T::Number, Required},
+                               {"length", T::Number},
+                               {"height", T::Number},
+                               {"gap", T::Number}};
+    const JsonSchema raise = {{"from", T::Number, Required},
+                              {"to", T::Number, Required},
+                              {"height", T::Number},
+                              {"slope", T::Number}};
+    const JsonSchema terrain = {{"size", T::Number},
+                                {"resolution", T::Integer},
+                                {"amplitude", T::Number},
+                                {"scale", T::Number},
+                                {"gapDepth", T::Number}};
+    const JsonSchema pace = {{"cruise", T::Number}, {"corner", T::Number}, {"jump", T::Number}};
+    const JsonSchema visual = {
+        {"shape", T::String}, {"size", T::Vec3}, {"material", T::String}, {"color", T::Colour}};
+    const JsonSchema component = {{"type", T::String, Required}, {"fields", T::AnyObject}};
+    const JsonSchema placed = {{"name", T::String},
+                               {"s", T::Number, Required},
+                               {"lateral", T::Number},
+                               {"up", T::Number},
+                               {"rotation", T::Vec3},
+                               {"object", T::String},
+                               {"parent", T::String},
+                               {"tag", T::String},
+                               {"size", T::Vec3},
+                               {"center", T::Vec3},
+                               {"trigger", T::Boolean},
+                               {"active", T::Boolean},
+                               {"visual", T::Object, Optional, visual},
+                               {"components", T::ObjectList, Optional, component}};
+    return {
+        {"name", T::String},
+        {"theme", T::String},
+        {"seed", T::Count},
+        {"width", T::Number},
+        {"spacing", T::Number},
+        {"finish", T::Number},
+        {"rails", T::Boolean},
+        {"waypointSpacing", T::Number},
+        {"points", T::Vec3List, Required},
+        {"kickers", T::ObjectList, Optional, kicker},
+        {"raises", T::ObjectList, Optional, raise},
+        {"terrain", T::Object, Optional, terrain},
+        {"props", T::Object, Optional, {{"count", T::Integer}}},
+        {"opponents", T::Object, Optional, pace},
+        {"place", T::ObjectList, Optional, placed},
     };
-    return t;
+}
+
+const JsonSchema& courseSchema() {
+    static const JsonSchema s = makeCourseSchema();
+    return s;
 }
 
 }  // namespace
@@ -166,6 +213,10 @@ bool CourseBuilder::readPath(const Json& d, const std::string& src) {
 
 bool CourseBuilder::build(const Json& d, const std::string& src) {
     const auto t0 = std::chrono::steady_clock::now();
+    if (std::string error; !checkJson(d, courseSchema(), "", error)) {
+        log::errorf("course '{}': {}", src, error);
+        return false;
+    }
     if (!readPath(d, src)) return false;
     Engine& e = engine();
     root_ = e.createObject("Course");
@@ -174,6 +225,10 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     builtTheme_ = theme.empty() ? d.value("theme", std::string("grass")) : theme;
     if (theme.empty())
         if (const LevelEntry* e = levelEntry(LevelLoader::scene)) builtTheme_ = e->props;
+    std::string themeError;
+    theme_ = Assets::load<CourseTheme>(builtTheme_, themeError).shared();
+    // Without its theme the course is still built and drivable, only bare.
+    if (!theme_) log::errorf("course '{}': theme '{}': {}", src, builtTheme_, themeError);
     const float fin = d.value("finish", -25.0f);
     finishS_ = fin < 0 ? path_.length() + fin : fin;
 
@@ -194,7 +249,7 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     const bool placed = placeObjects(d, src);
     built_ = true;
     buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return placed;
+    return placed && theme_;
 }
 
 float CourseBuilder::groundHeight(float x, float z) const {
@@ -290,8 +345,7 @@ void CourseBuilder::buildTerrain(const Json& d) {
             if (dist < corridor) h = target;
             terrain->heights[std::size_t(zi) * res + xi] = h;
         }
-    for (const auto& th : themes())
-        if (builtTheme_ == th.name) terrain->textureLayers = th.layers;
+    if (theme_) terrain->textureLayers = theme_->terrainLayers;
     terrain->heightmapPixelError = 5.0f;
     if (!go->getComponent<TerrainCollider>()) go->addComponent<TerrainCollider>();
     if (auto* tc = go->getComponent<TerrainCollider>()) tc->markShapeChanged();
@@ -299,81 +353,194 @@ void CourseBuilder::buildTerrain(const Json& d) {
     go->setActive(wasActive || !this->terrain);
 }
 
-void CourseBuilder::buildRoad(const Json& d) {
-    const auto& s = path_.samples();
-    // The visible road comes in stretches of 60 m so stretches out of view are not drawn; the
-    // collider is one mesh for the whole road.
+namespace {
+
+// The road's meshes while they are laid. The visible road comes in stretches of 30 samples
+// (60 m) so stretches out of view are not drawn; the collider is one mesh for the whole road.
+class RoadLayer {
+public:
     struct Stretch {
         std::shared_ptr<Mesh> road = std::make_shared<Mesh>(), sides = std::make_shared<Mesh>(),
                               rails = std::make_shared<Mesh>();
     };
-    std::vector<Stretch> stretches(1);
-    std::shared_ptr<Mesh> road, sides, rails;
-    auto useStretch = [&](std::size_t i) {
-        const std::size_t k = i / 30;
-        if (k >= stretches.size()) stretches.resize(k + 1);
-        road = stretches[k].road;
-        sides = stretches[k].sides;
-        rails = stretches[k].rails;
-    };
-    useStretch(0);
-    std::vector<glm::vec3> colVerts;
-    std::vector<std::uint32_t> colIdx;
-    auto colQuad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 dd) {
-        const auto base = std::uint32_t(colVerts.size());
-        colVerts.insert(colVerts.end(), {a, b, c, dd});
-        colIdx.insert(colIdx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    };
-    const bool withRails = d.value("rails", true);
-    const float half = width_ * 0.5f;
-    const float railH = 0.9f;
-    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-        useStretch(i);
-        const PathSample& a = s[i];
-        const PathSample& b = s[i + 1];
-        if (a.gap || b.gap) {
-            // The lip and the landing edge get a face so the gap reads as a gap.
-            const PathSample& edge = a.gap ? b : a;
-            if (!(a.gap && b.gap)) {
-                const glm::vec3 l = edge.centre - edge.right * half,
-                                r = edge.centre + edge.right * half;
-                const float down =
-                    edge.centre.y - groundHeight(edge.centre.x, edge.centre.z) + 0.5f;
-                const glm::vec3 out = a.gap ? -edge.forward : edge.forward;
-                sides->addQuad(l, r, r - glm::vec3(0, down, 0), l - glm::vec3(0, down, 0), out);
-            }
-            continue;
-        }
-        const glm::vec3 al = a.centre - a.right * half, ar = a.centre + a.right * half;
-        const glm::vec3 bl = b.centre - b.right * half, br = b.centre + b.right * half;
-        const float v0 = a.s / width_, v1 = b.s / width_;
-        road->addTriangle(al, ar, br, {0, v0}, {1, v0}, {1, v1}, {0, 1, 0});
-        road->addTriangle(al, br, bl, {0, v0}, {1, v1}, {0, v1}, {0, 1, 0});
-        colQuad(al, ar, br, bl);
-        // Side skirts down to the ground, so raised sections stand on something.
-        for (int side = -1; side <= 1; side += 2) {
-            const glm::vec3 ta = side < 0 ? al : ar, tb = side < 0 ? bl : br;
-            const float ga = std::min(ta.y - 0.6f, groundHeight(ta.x, ta.z) - 0.3f);
-            const float gb = std::min(tb.y - 0.6f, groundHeight(tb.x, tb.z) - 0.3f);
-            sides->addQuad(ta, tb, glm::vec3(tb.x, gb, tb.z), glm::vec3(ta.x, ga, ta.z),
-                           a.right * float(side), {glm::length(tb - ta) / 4, (ta.y - ga) / 4});
-            if (withRails) {
-                const glm::vec3 off = a.right * (float(side) * 0.15f);
-                const glm::vec3 up(0, railH, 0);
-                const glm::vec3 ra = ta + off, rb = tb + off;
-                rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up,
-                               ra + up, -a.right * float(side));
-                rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up,
-                               ra + up, a.right * float(side));
-                if (i % 4 == 0)
-                    meshgen::addBox(*rails, ra + glm::vec3(0, railH * 0.5f, 0),
-                                    {0.15f, railH, 0.15f}, headingRotation(a.forward));
-                colQuad(ta + off, tb + off, rb + up, ra + up);
-            }
+
+    RoadLayer(const CourseBuilder& course, float width, bool rails)
+        : course_(course), width_(width), half_(width * 0.5f), withRails_(rails) {}
+
+    void lay(const std::vector<PathSample>& s) {
+        for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+            Stretch& st = stretchFor(i);
+            if (s[i].gap || s[i + 1].gap)
+                gapEdge(st, s[i], s[i + 1]);
+            else
+                surface(st, i, s[i], s[i + 1]);
         }
     }
+
+    std::vector<Stretch> stretches = std::vector<Stretch>(1);
+    std::vector<glm::vec3> colliderVertices;
+    std::vector<std::uint32_t> colliderIndices;
+
+private:
+    static constexpr float kRailHeight = 0.9f;
+
+    Stretch& stretchFor(std::size_t sample) {
+        const std::size_t k = sample / 30;
+        if (k >= stretches.size()) stretches.resize(k + 1);
+        return stretches[k];
+    }
+
+    void colliderQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+        const auto base = std::uint32_t(colliderVertices.size());
+        colliderVertices.insert(colliderVertices.end(), {a, b, c, d});
+        colliderIndices.insert(colliderIndices.end(),
+                               {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+
+    // The lip and the landing edge get a face so the gap reads as a gap.
+    void gapEdge(Stretch& st, const PathSample& a, const PathSample& b) {
+        if (a.gap && b.gap) return;
+        const PathSample& edge = a.gap ? b : a;
+        const glm::vec3 l = edge.centre - edge.right * half_, r = edge.centre + edge.right * half_;
+        const float down =
+            edge.centre.y - course_.groundHeight(edge.centre.x, edge.centre.z) + 0.5f;
+        const glm::vec3 out = a.gap ? -edge.forward : edge.forward;
+        st.sides->addQuad(l, r, r - glm::vec3(0, down, 0), l - glm::vec3(0, down, 0), out);
+    }
+
+    // Asphalt between two samples, and each side's skirt and rail.
+    void surface(Stretch& st, std::size_t i, const PathSample& a, const PathSample& b) {
+        const glm::vec3 al = a.centre - a.right * half_, ar = a.centre + a.right * half_;
+        const glm::vec3 bl = b.centre - b.right * half_, br = b.centre + b.right * half_;
+        const float v0 = a.s / width_, v1 = b.s / width_;
+        st.road->addTriangle(al, ar, br, {0, v0}, {1, v0}, {1, v1}, {0, 1, 0});
+        st.road->addTriangle(al, br, bl, {0, v0}, {1, v1}, {0, v1}, {0, 1, 0});
+        colliderQuad(al, ar, br, bl);
+        for (int side = -1; side <= 1; side += 2)
+            edge(st, i, a, side, side < 0 ? al : ar, side < 0 ? bl : br);
+    }
+
+    // Side skirts down to the ground, so raised sections stand on something; then the rail.
+    void edge(Stretch& st, std::size_t i, const PathSample& a, int side, glm::vec3 ta,
+              glm::vec3 tb) {
+        const float ga = std::min(ta.y - 0.6f, course_.groundHeight(ta.x, ta.z) - 0.3f);
+        const float gb = std::min(tb.y - 0.6f, course_.groundHeight(tb.x, tb.z) - 0.3f);
+        st.sides->addQuad(ta, tb, glm::vec3(tb.x, gb, tb.z), glm::vec3(ta.x, ga, ta.z),
+                          a.right * float(side), {glm::length(tb - ta) / 4, (ta.y - ga) / 4});
+        if (!withRails_) return;
+        const glm::vec3 off = a.right * (float(side) * 0.15f);
+        const glm::vec3 up(0, kRailHeight, 0);
+        const glm::vec3 ra = ta + off, rb = tb + off;
+        st.rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up, ra + up,
+                          -a.right * float(side));
+        st.rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up, ra + up,
+                          a.right * float(side));
+        if (i % 4 == 0)
+            meshgen::addBox(*st.rails, ra + glm::vec3(0, kRailHeight * 0.5f, 0),
+                            {0.15f, kRailHeight, 0.15f}, headingRotation(a.forward));
+        colliderQuad(ta + off, tb + off, rb + up, ra + up);
+    }
+
+    const CourseBuilder& course_;
+    const float width_, half_;
+    const bool withRails_;
+};
+
+// Props are batched per cell of the ground, so the renderer can leave out the cells that are
+// behind the camera: one draw per batch of the theme per cell.
+class PropScatter {
+public:
+    using Cells = std::map<std::pair<int, int>, std::vector<std::shared_ptr<Mesh>>>;
+
+    PropScatter(const CourseTheme& theme, unsigned seed) : theme_(theme), rng_(seed) {}
+
+    // Up to `count` props at random on the terrain square from `origin`, none nearer the road
+    // than `clear`; four tries per prop. Returns how many were placed.
+    int scatter(const CourseBuilder& course, glm::vec3 origin, float span, float clear, int count) {
+        int placed = 0;
+        for (int tries = 0; tries < count * 4 && placed < count; ++tries) {
+            const float x = origin.x + 20 + (span - 40) * u01();
+            const float z = origin.z + 20 + (span - 40) * u01();
+            float dist = 0;
+            course.path().nearest({x, 0, z}, &dist);
+            if (dist < clear) continue;
+            // Thin out far away: the player sees the roadside, not the horizon.
+            if (dist > 160 && u01() < 0.6f) continue;
+            const float y = course.groundHeight(x, z);
+            addProp(cellAt(x, z), glm::vec3(x, y - 0.2f, z), unsigned(tries));
+            ++placed;
+        }
+        return placed;
+    }
+
+    Cells cells;
+
+private:
+    static constexpr float kCellSize = 150.0f;
+
+    float u01() { return unit_(rng_); }
+
+    std::vector<std::shared_ptr<Mesh>>& cellAt(float x, float z) {
+        auto& cell = cells[{int(std::floor(x / kCellSize)), int(std::floor(z / kCellSize))}];
+        if (cell.empty())
+            for (std::size_t b = 0; b < theme_.batches.size(); ++b)
+                cell.push_back(std::make_shared<Mesh>());
+        return cell;
+    }
+
+    // One prop standing at `base`: a random scale, then a kind by its share. A rock's corners
+    // are jittered from `seed`.
+    void addProp(std::vector<std::shared_ptr<Mesh>>& cell, glm::vec3 base, unsigned seed) {
+        const float k = 0.7f + 0.6f * u01();
+        const float pick = u01();
+        for (const PropPart& part : theme_.kindAt(pick).parts)
+            addPart(part, *cell[part.batch], base, k, seed);
+    }
+
+    void addPart(const PropPart& part, Mesh& m, glm::vec3 base, float k, unsigned seed) {
+        const float scale = part.scaled ? k : 1.0f;
+        const glm::vec3 at = base + part.at * scale;
+        switch (part.shape) {
+            case PropPart::Shape::Box: {
+                glm::vec3 size = part.size * scale;
+                if (part.sizeRandom) {
+                    // Drawn z, y, x: the order the courses were first built with.
+                    const float rz = u01(), ry = u01(), rx = u01();
+                    size = (part.size + *part.sizeRandom * glm::vec3(rx, ry, rz)) * scale;
+                }
+                const glm::quat turn = part.spin
+                                           ? glm::angleAxis(u01() * *part.spin, glm::vec3(0, 1, 0))
+                                           : glm::quat(1, 0, 0, 0);
+                const glm::vec3 centre = part.onGround ? at + glm::vec3(0, size.y * 0.5f, 0) : at;
+                meshgen::addBox(m, centre, size, turn);
+                break;
+            }
+            case PropPart::Shape::Cylinder:
+                meshgen::addCylinder(m, at, part.radius * scale, part.height * scale,
+                                     part.segments);
+                break;
+            case PropPart::Shape::Cone:
+                meshgen::addCone(m, at, part.radius * scale, part.height * scale, part.segments);
+                break;
+            case PropPart::Shape::Rock:
+                meshgen::addRock(m, at, part.radius * scale, seed);
+                break;
+        }
+    }
+
+    const CourseTheme& theme_;
+    std::mt19937 rng_;
+    std::uniform_real_distribution<float> unit_{0.0f, 1.0f};
+};
+
+}  // namespace
+
+void CourseBuilder::buildRoad(const Json& d) {
+    const bool withRails = d.value("rails", true);
+    RoadLayer layer(*this, width_, withRails);
+    layer.lay(path_.samples());
     GameObject* roadObj = engine().createObject("Road", root_);
-    for (auto& st : stretches) {
+    for (auto& st : layer.stretches) {
         if (!st.road->vertices.empty())
             meshObject("Asphalt", roadObj, "course_road", glm::vec4(1), st.road);
         if (!st.sides->vertices.empty())
@@ -384,7 +551,7 @@ void CourseBuilder::buildRoad(const Json& d) {
     roadObj->setTag("road");
     roadObj->setActive(false);
     auto* col = roadObj->addComponent<MeshCollider>();
-    col->setMesh(std::move(colVerts), std::move(colIdx));
+    col->setMesh(std::move(layer.colliderVertices), std::move(layer.colliderIndices));
     col->friction = 1.0f;
     roadObj->setActive(true);
 }
@@ -398,115 +565,17 @@ void CourseBuilder::buildProps(const Json& d) {
         if (q == "low") count = count * 3 / 10;
         if (q == "medium") count = count * 6 / 10;
     }
-    std::mt19937 rng(d.value("seed", 1u) * 7919u + 17u);
     const Terrain* t = terrain_.get();
-    if (!t) return;
-    const float span = t->size.x;
-    std::uniform_real_distribution<float> u01(0.0f, 1.0f);
-    // Props are batched per cell of the ground, so the renderer can leave out the cells that
-    // are behind the camera: one draw per kind of prop per cell.
-    struct Cell {
-        std::shared_ptr<Mesh> trunk = std::make_shared<Mesh>(), leaves = std::make_shared<Mesh>(),
-                              rock = std::make_shared<Mesh>(), white = std::make_shared<Mesh>(),
-                              block = std::make_shared<Mesh>();
-    };
-    std::map<std::pair<int, int>, Cell> cells;
-    const float cellSize = 150.0f;
-    const std::string& th = builtTheme_;
-    const float clear = width_ * 0.5f + 9.0f;
-    int placed = 0;
-    for (int tries = 0; tries < count * 4 && placed < count; ++tries) {
-        const float x = terrainOrigin_.x + 20 + (span - 40) * u01(rng);
-        const float z = terrainOrigin_.z + 20 + (span - 40) * u01(rng);
-        float dist = 0;
-        path_.nearest({x, 0, z}, &dist);
-        if (dist < clear) continue;
-        // Thin out far away: the player sees the roadside, not the horizon.
-        if (dist > 160 && u01(rng) < 0.6f) continue;
-        const float y = groundHeight(x, z);
-        const glm::vec3 base(x, y - 0.2f, z);
-        Cell& cell = cells[{int(std::floor(x / cellSize)), int(std::floor(z / cellSize))}];
-        Mesh& trunk = *cell.trunk;
-        Mesh& leaves = *cell.leaves;
-        Mesh& rock = *cell.rock;
-        Mesh& white = *cell.white;
-        Mesh& block = *cell.block;
-        const float k = 0.7f + 0.6f * u01(rng);
-        const float pick = u01(rng);
-        if (th == "city") {
-            if (pick < 0.75f) {
-                const glm::vec3 sz(8 + 10 * u01(rng), 8 + 30 * u01(rng), 8 + 10 * u01(rng));
-                meshgen::addBox(block, base + glm::vec3(0, sz.y * 0.5f, 0), sz,
-                                glm::angleAxis(u01(rng) * 1.5f, glm::vec3(0, 1, 0)));
-            } else {
-                meshgen::addCylinder(trunk, base, 0.25f * k, 2.0f * k, 5);
-                meshgen::addCone(leaves, base + glm::vec3(0, 1.6f * k, 0), 1.8f * k, 3.5f * k, 6);
-            }
-        } else if (th == "desert") {
-            if (pick < 0.55f) {
-                meshgen::addCylinder(leaves, base, 0.35f * k, 4.0f * k, 6);
-                meshgen::addBox(leaves, base + glm::vec3(0.7f * k, 2.2f * k, 0),
-                                {1.0f * k, 0.4f * k, 0.4f * k});
-                meshgen::addCylinder(leaves, base + glm::vec3(1.1f * k, 2.2f * k, 0), 0.25f * k,
-                                     1.4f * k, 5);
-            } else {
-                meshgen::addRock(rock, base + glm::vec3(0, 0.8f * k, 0), 2.2f * k, unsigned(tries));
-            }
-        } else if (th == "snow" || th == "mountain") {
-            if (pick < 0.65f) {
-                meshgen::addCylinder(trunk, base, 0.3f * k, 1.5f * k, 5);
-                meshgen::addCone(leaves, base + glm::vec3(0, 1.2f * k, 0), 2.2f * k, 6.0f * k, 7);
-                if (th == "snow")
-                    meshgen::addCone(white, base + glm::vec3(0, 5.0f * k, 0), 0.9f * k, 2.4f * k,
-                                     7);
-            } else {
-                meshgen::addRock(rock, base + glm::vec3(0, 1.0f * k, 0), 3.0f * k, unsigned(tries));
-            }
-        } else {
-            if (pick < 0.7f) {
-                meshgen::addCylinder(trunk, base, 0.3f * k, 2.2f * k, 5);
-                meshgen::addBox(leaves, base + glm::vec3(0, 3.6f * k, 0), glm::vec3(3.2f * k),
-                                glm::angleAxis(u01(rng) * 1.5f, glm::vec3(0, 1, 0)));
-            } else {
-                meshgen::addRock(rock, base + glm::vec3(0, 0.6f * k, 0), 1.8f * k, unsigned(tries));
-            }
-        }
-        ++placed;
-    }
-    propCount_ = placed;
+    if (!t || !theme_) return;
+    PropScatter scatter(*theme_, d.value("seed", 1u) * 7919u + 17u);
+    propCount_ = scatter.scatter(*this, terrainOrigin_, t->size.x, width_ * 0.5f + 9.0f, count);
     GameObject* props = engine().createObject("Props", root_);
-    struct Look {
-        const char* grass;
-        const char* city;
-        const char* mountain;
-        const char* desert;
-        const char* snow;
-    };
-    auto colour = [&](const Look& l) {
-        const char* hex = th == "city"       ? l.city
-                          : th == "mountain" ? l.mountain
-                          : th == "desert"   ? l.desert
-                          : th == "snow"     ? l.snow
-                                             : l.grass;
-        unsigned r = 0, g = 0, b = 0;
-        std::sscanf(hex, "#%02x%02x%02x", &r, &g, &b);
-        return glm::vec4(r / 255.0f, g / 255.0f, b / 255.0f, 1);
-    };
-    const glm::vec4 trunkColour = colour({"#6b4a2b", "#5a4632", "#5b4330", "#6b4a2b", "#4a3a2a"});
-    const glm::vec4 leafColour = colour({"#3f8f3a", "#4c8a45", "#2f5f3a", "#4f8a3a", "#2d4f3a"});
-    const glm::vec4 rockColour = colour({"#8a8a80", "#7a7a7a", "#7d7468", "#c09060", "#b8c0c8"});
-    for (auto& [key, c] : cells) {
-        if (!c.trunk->vertices.empty())
-            meshObject("Trunks", props, "course_prop", trunkColour, c.trunk);
-        if (!c.leaves->vertices.empty())
-            meshObject("Foliage", props, "course_prop", leafColour, c.leaves);
-        if (!c.rock->vertices.empty())
-            meshObject("Rocks", props, "course_prop", rockColour, c.rock);
-        if (!c.white->vertices.empty())
-            meshObject("SnowCaps", props, "course_prop", glm::vec4(0.96f, 0.97f, 1.0f, 1), c.white);
-        if (!c.block->vertices.empty())
-            meshObject("Buildings", props, "course_building", glm::vec4(1), c.block);
-    }
+    for (auto& [key, meshes] : scatter.cells)
+        for (std::size_t b = 0; b < meshes.size(); ++b) {
+            const PropBatch& batch = theme_->batches[b];
+            if (!meshes[b]->vertices.empty())
+                meshObject(batch.name, props, batch.material, batch.color, meshes[b]);
+        }
 }
 
 void CourseBuilder::buildFinish() {
@@ -628,6 +697,62 @@ void CourseBuilder::buildWaypoints(const Json& d) {
             }
 }
 
+namespace {
+
+// "size" gives a placed object a box collider, a trigger unless "trigger" says otherwise.
+void addPlacedCollider(GameObject& o, const Json& p) {
+    if (!p.contains("size")) return;
+    auto* box = o.addComponent<BoxCollider>();
+    box->size = glm::vec3(p["size"][0], p["size"][1], p["size"][2]);
+    if (p.contains("center"))
+        box->center = glm::vec3(p["center"][0], p["center"][1], p["center"][2]);
+    box->isTrigger = p.value("trigger", true);
+}
+
+// "visual" gives it a mesh of a built-in shape with a material and colour.
+void addPlacedVisual(GameObject& o, const Json& p, FieldContext& ctx) {
+    if (!p.contains("visual")) return;
+    const Json& v = p["visual"];
+    auto* f = o.addComponent<MeshFilter>();
+    f->shape = v.value("shape", std::string("box"));
+    if (v.contains("size")) f->size = glm::vec3(v["size"][0], v["size"][1], v["size"][2]);
+    auto* r = o.addComponent<MeshRenderer>();
+    std::string err;
+    r->sharedMaterial =
+        Assets::load<Material>(v.value("material", std::string("course_prop")), err);
+    if (v.contains("color")) FieldCodec<glm::vec4>::decode(v["color"], r->color, ctx);
+}
+
+// "components" as a scene file writes them; a bad one is left out with a log line.
+bool addPlacedComponents(GameObject& o, const Json& p, const std::string& name, FieldContext& ctx,
+                         const std::string& src) {
+    bool ok = true;
+    const Json components = p.value("components", Json::array());
+    for (const Json& c : components) {
+        const std::string type = c.at("type");
+        const TypeInfo* t = Registry::get().find(type);
+        if (!t || !t->create) {
+            log::errorf("course '{}': object '{}': unknown component type '{}'", src, name, type);
+            ok = false;
+            continue;
+        }
+        Component* comp = t->create(o);
+        const Json fields = c.value("fields", Json::object());
+        for (auto& [fname, value] : fields.items()) {
+            const FieldInfo* fi = t->field(fname);
+            ctx.error.clear();
+            if (!fi || !fi->set(*comp, value, ctx)) {
+                log::errorf("course '{}': object '{}': field '{}' of {}: {}", src, name, fname,
+                            type, fi ? ctx.error : std::string("unknown field"));
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
     if (!d.contains("place")) return true;
     ByNameContext ctx(engine());
@@ -635,84 +760,51 @@ bool CourseBuilder::placeObjects(const Json& d, const std::string& src) {
     for (const Json& p : d["place"]) {
         const std::string name = p.value("name", std::string("Placed"));
         try {
-            const PathSample at = path_.at(p.at("s").get<float>());
-            const glm::vec3 euler =
-                p.contains("rotation")
-                    ? glm::vec3(p["rotation"][0], p["rotation"][1], p["rotation"][2])
-                    : glm::vec3(0);
-            const glm::vec3 position = at.centre + at.right * p.value("lateral", 0.0f) +
-                                       glm::vec3(0, p.value("up", 0.0f), 0);
-            const glm::quat rotation = headingRotation(at.forward) * quatFromEuler(euler);
-            // "object" moves one of the scene's own objects (cameras the HUD refers to) to its
-            // place on this course instead of making a new one.
-            if (p.contains("object")) {
-                GameObject* existing = engine().find(p["object"].get<std::string>(), true);
-                if (!existing) {
-                    log::errorf("course '{}': no scene object '{}' to place", src,
-                                p["object"].get<std::string>());
-                    ok = false;
-                    continue;
-                }
-                existing->transform().setPosition(position);
-                existing->transform().setRotation(rotation);
-                continue;
-            }
-            GameObject* parent = root_;
-            if (p.contains("parent"))
-                if (GameObject* named = engine().find(p["parent"].get<std::string>(), true))
-                    parent = named;
-            GameObject* o = engine().createObject(name, parent);
-            o->setActive(false);
-            if (p.contains("tag")) o->setTag(p["tag"].get<std::string>());
-            o->transform().setPosition(position);
-            o->transform().setRotation(rotation);
-            if (p.contains("size")) {
-                auto* box = o->addComponent<BoxCollider>();
-                box->size = glm::vec3(p["size"][0], p["size"][1], p["size"][2]);
-                if (p.contains("center"))
-                    box->center = glm::vec3(p["center"][0], p["center"][1], p["center"][2]);
-                box->isTrigger = p.value("trigger", true);
-            }
-            if (p.contains("visual")) {
-                const Json& v = p["visual"];
-                auto* f = o->addComponent<MeshFilter>();
-                f->shape = v.value("shape", std::string("box"));
-                if (v.contains("size"))
-                    f->size = glm::vec3(v["size"][0], v["size"][1], v["size"][2]);
-                auto* r = o->addComponent<MeshRenderer>();
-                std::string err;
-                r->sharedMaterial =
-                    Assets::load<Material>(v.value("material", std::string("course_prop")), err);
-                if (v.contains("color")) FieldCodec<glm::vec4>::decode(v["color"], r->color, ctx);
-            }
-            const Json components = p.value("components", Json::array());
-            for (const Json& c : components) {
-                const std::string type = c.at("type");
-                const TypeInfo* t = Registry::get().find(type);
-                if (!t || !t->create) {
-                    log::errorf("course '{}': object '{}': unknown component type '{}'", src, name,
-                                type);
-                    ok = false;
-                    continue;
-                }
-                Component* comp = t->create(*o);
-                const Json fields = c.value("fields", Json::object());
-                for (auto& [fname, value] : fields.items()) {
-                    const FieldInfo* fi = t->field(fname);
-                    ctx.error.clear();
-                    if (!fi || !fi->set(*comp, value, ctx)) {
-                        log::errorf("course '{}': object '{}': field '{}' of {}: {}", src, name,
-                                    fname, type, fi ? ctx.error : std::string("unknown field"));
-                        ok = false;
-                    }
-                }
-            }
-            o->setActive(p.value("active", true));
+            if (!placeObject(p, name, ctx, src)) ok = false;
         } catch (const std::exception& e) {
             log::errorf("course '{}': object '{}': {}", src, name, e.what());
             ok = false;
         }
     }
+    return ok;
+}
+
+// One entry of "place", at its distance along the road, "lateral" metres right of the centre
+// line and "up" above it, turned by "rotation" from the road's heading.
+bool CourseBuilder::placeObject(const Json& p, const std::string& name, FieldContext& ctx,
+                                const std::string& src) {
+    const PathSample at = path_.at(p.at("s").get<float>());
+    const glm::vec3 euler = p.contains("rotation")
+                                ? glm::vec3(p["rotation"][0], p["rotation"][1], p["rotation"][2])
+                                : glm::vec3(0);
+    const glm::vec3 position =
+        at.centre + at.right * p.value("lateral", 0.0f) + glm::vec3(0, p.value("up", 0.0f), 0);
+    const glm::quat rotation = headingRotation(at.forward) * quatFromEuler(euler);
+    // "object" moves one of the scene's own objects (cameras the HUD refers to) to its place on
+    // this course instead of making a new one.
+    if (p.contains("object")) {
+        GameObject* existing = engine().find(p["object"].get<std::string>(), true);
+        if (!existing) {
+            log::errorf("course '{}': no scene object '{}' to place", src,
+                        p["object"].get<std::string>());
+            return false;
+        }
+        existing->transform().setPosition(position);
+        existing->transform().setRotation(rotation);
+        return true;
+    }
+    GameObject* parent = root_;
+    if (p.contains("parent"))
+        if (GameObject* named = engine().find(p["parent"].get<std::string>(), true)) parent = named;
+    GameObject* o = engine().createObject(name, parent);
+    o->setActive(false);
+    if (p.contains("tag")) o->setTag(p["tag"].get<std::string>());
+    o->transform().setPosition(position);
+    o->transform().setRotation(rotation);
+    addPlacedCollider(*o, p);
+    addPlacedVisual(*o, p, ctx);
+    const bool ok = addPlacedComponents(*o, p, name, ctx, src);
+    o->setActive(p.value("active", true));
     return ok;
 }
 

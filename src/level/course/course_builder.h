@@ -19,7 +19,9 @@ namespace qv {
 
 template <class T>
 class ClassInfo;
+class FieldContext;
 class GameObject;
+struct CourseTheme;
 
 class CourseBuilder : public Behaviour {
 public:
@@ -59,6 +61,8 @@ private:
     void placeCars();
     void buildWaypoints(const nlohmann::json& d);
     bool placeObjects(const nlohmann::json& d, const std::string& src);
+    bool placeObject(const nlohmann::json& p, const std::string& name, FieldContext& ctx,
+                     const std::string& src);
     GameObject* meshObject(const std::string& name, GameObject* parent, const std::string& material,
                            const glm::vec4& color, std::shared_ptr<class Mesh> mesh);
 
@@ -71,6 +75,7 @@ private:
     double buildSeconds_ = 0;
     bool built_ = false;
     std::string builtTheme_;
+    std::shared_ptr<const CourseTheme> theme_;  // null when its file is missing or bad
     Ref<class Terrain> terrain_;
     glm::vec3 terrainOrigin_{0};
 };

@@ -2,12 +2,15 @@
 
 #include "level/course/car_body.h"
 #include "level/course/course_builder.h"
+#include "level/course/course_theme.h"
+#include "platform/core/assets.h"
 #include "level/course/texture_scroller.h"
 #include "platform/core/reflection.h"
 
 namespace qv {
 
 void registerCourseTypes(Registry& r) {
+    Assets::setLoader<CourseTheme>(loadCourseThemeAsset);
     registerType<CourseBuilder>(r, "CourseBuilder");
     registerType<CarBody>(r, "CarBody");
     registerType<TextureScroller>(r, "Rotator");

@@ -161,8 +161,19 @@ struct PhysicsWorldImpl {
         auto it = colliders.find(c);
         return it == colliders.end() ? nullptr : it->second.get();
     }
+    // The stages of one fixed step, in order (PhysicsWorld::fixedStep runs them).
     // Builds what was added or changed since the last step.
     void rebuild();
+    void followBodyWrites(BodyRec& b);
+    void applyPushes(BodyRec& b);
+    void followStaticWrites();
+    void runPreStepHooks(float dt);
+    void carryBodyTriggers();
+    void writeBackPoses();
+    std::vector<Pair> findTriggerOverlaps() const;
+    // Replaces `contacts` with this step's overlaps and reports enters, stays and exits.
+    void reportTriggerContacts(std::vector<Pair> now);
+
     void buildBody(BodyRec& b);
     void destroyBody(BodyRec& b);
     void buildStandalone(ColliderRec& c);

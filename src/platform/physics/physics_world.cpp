@@ -307,6 +307,258 @@ void PhysicsWorldImpl::rebuild() {
     }
 }
 
+// A kinematic body follows its transform; a dynamic body whose transform was written is moved
+// there. Gravity and drag flags written since the last step are applied too.
+void PhysicsWorldImpl::followBodyWrites(BodyRec& b) {
+    Rigidbody& rb = *b.rb;
+    // A body scaled by code gets its shapes rebuilt at the new size.
+    if (rb.transform().version() != b.poseVersion && rb.transform().lossyScale() != b.builtScale)
+        buildBody(b);
+    btRigidBody* body = b.body.get();
+    if (rb.useGravity != b.appliedGravity) {
+        b.appliedGravity = rb.useGravity;
+        if (rb.useGravity) {
+            body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            body->setGravity(world->getGravity());
+        } else {
+            body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body->setGravity(btVector3(0, 0, 0));
+        }
+        body->activate(true);
+    }
+    if (rb.drag != b.appliedDrag || rb.angularDrag != b.appliedAngularDrag) {
+        b.appliedDrag = rb.drag;
+        b.appliedAngularDrag = rb.angularDrag;
+        body->setDamping(std::clamp(rb.drag * 0.02f, 0.0f, 1.0f),
+                         std::clamp(rb.angularDrag * 0.02f, 0.0f, 1.0f));
+    }
+    const unsigned version = rb.transform().version();
+    if (version != b.poseVersion) {
+        b.poseVersion = version;
+        const btTransform pose = poseOf(rb.transform()) * b.com;
+        body->setWorldTransform(pose);
+        if (!rb.kinematic_) {
+            // A teleport: no swept motion between the old and new pose.
+            body->setInterpolationWorldTransform(pose);
+            body->activate(true);
+        }
+    }
+}
+
+// What addForce and velocity changes accumulated since the last step; a kinematic body drops it.
+void PhysicsWorldImpl::applyPushes(BodyRec& b) {
+    Rigidbody& rb = *b.rb;
+    btRigidBody* body = b.body.get();
+    if (!rb.kinematic_) {
+        const glm::vec3 force = rb.pendingAccel_ * std::max(rb.mass, 1e-4f) + rb.pendingForce_;
+        if (force != glm::vec3(0.0f)) {
+            body->applyCentralForce(toBt(force));
+            body->activate(true);
+        }
+        if (rb.pendingDeltaV_ != glm::vec3(0.0f)) {
+            body->setLinearVelocity(body->getLinearVelocity() + toBt(rb.pendingDeltaV_));
+            body->activate(true);
+        }
+    }
+    rb.pendingAccel_ = rb.pendingForce_ = rb.pendingDeltaV_ = glm::vec3(0.0f);
+}
+
+// Static colliders and static triggers moved by game code.
+void PhysicsWorldImpl::followStaticWrites() {
+    for (ColliderRec* c : colliderOrder) {
+        if (c->body || !c->object) continue;
+        const Transform& t = c->collider->transform();
+        const unsigned version = t.version();
+        if (version == c->poseVersion) continue;
+        c->poseVersion = version;
+        if (t.lossyScale() != c->builtScale) {
+            buildStandalone(*c);  // scaled by code: rebuilt at the new size and pose
+        } else {
+            c->object->setWorldTransform(poseOf(t) * c->shape->offset);
+            world->updateSingleAabb(c->object.get());
+        }
+        if (!c->collider->isTrigger) wakeAll = true;
+    }
+    // A static shape moved or went away: resting bodies must notice (a rising floor).
+    if (wakeAll) {
+        wakeAll = false;
+        for (BodyRec* b : bodyOrder)
+            if (!b->rb->kinematic_ && b->body) b->body->activate(true);
+    }
+}
+
+void PhysicsWorldImpl::runPreStepHooks(float dt) {
+    // Hooks may remove hooks (a car switched off by another's step): re-find each by id.
+    hookIds.clear();
+    for (auto& entry : preStep) hookIds.push_back(entry.first);
+    for (int id : hookIds)
+        if (auto it = preStep.find(id); it != preStep.end()) it->second(dt);
+}
+
+// Triggers riding on bodies take the body's pose before the step's collision pass.
+void PhysicsWorldImpl::carryBodyTriggers() {
+    for (BodyRec* b : bodyOrder)
+        for (ColliderRec* c : b->triggers) {
+            if (!c->object) continue;
+            c->object->setWorldTransform(b->body->getWorldTransform() * c->relToBody);
+            world->updateSingleAabb(c->object.get());
+        }
+}
+
+// Dynamic bodies' transforms follow the simulation.
+void PhysicsWorldImpl::writeBackPoses() {
+    for (BodyRec* b : bodyOrder) {
+        if (b->rb->kinematic_ || !b->body->isActive()) continue;
+        const btTransform pose = b->body->getWorldTransform() * b->com.inverse();
+        Transform& t = b->rb->transform();
+        t.setPosition(toGlm(pose.getOrigin()));
+        t.setRotation(glm::normalize(toGlm(pose.getRotation())));
+        b->poseVersion = t.version();
+    }
+}
+
+namespace {
+
+// The collider a contact point touches. Bodies carry their BodyRec (the compound's child index
+// names the part); standalone objects their ColliderRec.
+Collider* colliderAt(const btCollisionObject* o, int childIndex) {
+    void* up = o->getUserPointer();
+    if (!up) return nullptr;
+    if (btRigidBody::upcast(o)) {
+        auto* b = static_cast<BodyRec*>(up);
+        if (b->children.empty()) return nullptr;
+        if (childIndex < 0 || childIndex >= int(b->children.size())) childIndex = 0;
+        return b->children[childIndex];
+    }
+    return static_cast<ColliderRec*>(up)->collider;
+}
+
+}  // namespace
+
+// Trigger contacts: exact overlaps found by this step's narrow phase, sorted and without
+// duplicates.
+std::vector<PhysicsWorldImpl::Pair> PhysicsWorldImpl::findTriggerOverlaps() const {
+    std::vector<Pair> now;
+    btDispatcher* d = world->getDispatcher();
+    const int n = d->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        const bool trig0 = o0->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        const bool trig1 = o1->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (!trig0 && !trig1) continue;
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            if (pt.getDistance() > 0) continue;
+            Collider* a = colliderAt(o0, pt.m_index0);
+            Collider* b = colliderAt(o1, pt.m_index1);
+            if (!a || !b || a == b) continue;
+            ColliderRec* ra = find(a);
+            ColliderRec* rbr = find(b);
+            if (!ra || !rbr) continue;
+            if (!ra->body && !rbr->body) continue;
+            if (ra->body && ra->body == rbr->body) continue;  // parts of one body
+            Pair pair;
+            if (ra->seq < rbr->seq)
+                pair = {ra->seq, rbr->seq, Ref<Collider>(a), Ref<Collider>(b)};
+            else
+                pair = {rbr->seq, ra->seq, Ref<Collider>(b), Ref<Collider>(a)};
+            now.push_back(pair);
+        }
+    }
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end(),
+                          [](const auto& x, const auto& y) {
+                              return x.seqA == y.seqA && x.seqB == y.seqB;
+                          }),
+              now.end());
+    return now;
+}
+
+namespace {
+
+enum class ContactKind { Enter, Stay, Exit };
+
+struct ContactReport {
+    ContactKind kind;
+    PhysicsWorldImpl::Pair pair;
+};
+
+// Both lists sorted: enters, then stays, then exits, each in the order of the pairs.
+std::vector<ContactReport> contactChanges(const std::vector<PhysicsWorldImpl::Pair>& before,
+                                          const std::vector<PhysicsWorldImpl::Pair>& now) {
+    std::size_t i = 0, j = 0;
+    std::vector<ContactReport> enters, stays, exits;
+    while (i < before.size() || j < now.size()) {
+        if (j == now.size() || (i < before.size() && before[i] < now[j])) {
+            exits.push_back({ContactKind::Exit, before[i++]});
+        } else if (i == before.size() || now[j] < before[i]) {
+            enters.push_back({ContactKind::Enter, now[j++]});
+        } else {
+            stays.push_back({ContactKind::Stay, now[j]});
+            ++i, ++j;
+        }
+    }
+    std::vector<ContactReport> reports = std::move(enters);
+    reports.insert(reports.end(), stays.begin(), stays.end());
+    reports.insert(reports.end(), exits.begin(), exits.end());
+    return reports;
+}
+
+// Marked for destruction counts as gone: no further report.
+bool stillRegistered(const PhysicsWorldImpl& w, const Ref<Collider>& c) {
+    Collider* p = c.get();
+    return p && p->alive() && p->gameObject().alive() && w.find(p);
+}
+
+// One side of a report: to the components of `self`'s object, and of its body's object when
+// `self` sits on a child. Stops as soon as a hook ends either collider.
+void deliverContact(const PhysicsWorldImpl& w, ContactKind kind, const Ref<Collider>& self,
+                    const Ref<Collider>& other) {
+    std::vector<Ref<GameObject>> targets{Ref<GameObject>(&self->gameObject())};
+    if (ColliderRec* r = w.find(self.get()); r && r->body) {
+        GameObject* bodyObj = &r->body->rb->gameObject();
+        if (bodyObj != targets[0].get()) targets.emplace_back(bodyObj);
+    }
+    for (const Ref<GameObject>& target : targets) {
+        // Index loop: hooks may add components; every call re-checks what a hook may end.
+        for (std::size_t k = 0;; ++k) {
+            GameObject* o = target.get();
+            if (!o || !o->activeInHierarchy() || k >= o->components().size()) break;
+            if (!stillRegistered(w, self) || !stillRegistered(w, other)) return;
+            Component* comp = o->components()[k].get();
+            if (comp->markedForDestroy()) continue;
+            switch (kind) {
+                case ContactKind::Enter:
+                    comp->onTriggerEnter(*other);
+                    break;
+                case ContactKind::Stay:
+                    comp->onTriggerStay(*other);
+                    break;
+                case ContactKind::Exit:
+                    comp->onTriggerExit(*other);
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// Deliver. Hooks may switch off or destroy colliders: a pair whose collider is no longer
+// registered (or alive) is skipped, and its contact was already dropped silently.
+void PhysicsWorldImpl::reportTriggerContacts(std::vector<Pair> now) {
+    const std::vector<Pair> before = std::move(contacts);
+    contacts = std::move(now);
+    for (const ContactReport& r : contactChanges(before, contacts)) {
+        if (!stillRegistered(*this, r.pair.a) || !stillRegistered(*this, r.pair.b)) continue;
+        deliverContact(*this, r.kind, r.pair.a, r.pair.b);
+        if (!stillRegistered(*this, r.pair.a) || !stillRegistered(*this, r.pair.b)) continue;
+        deliverContact(*this, r.kind, r.pair.b, r.pair.a);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
@@ -412,227 +664,22 @@ void PhysicsWorld::removePreStepHook(int id) {
     impl_->preStep.erase(id);
 }
 
+// The stages of one fixed step, in the order docs/physics.md lists them.
 void PhysicsWorld::fixedStep(double dtD) {
     PhysicsWorldImpl& w = *impl_;
     const float dt = float(dtD);
-    w.rebuild();
-
-    // Game code's writes: kinematic bodies follow their transforms; a dynamic body whose
-    // transform was written is moved there. Pending pushes apply now.
+    w.rebuild();  // 1. new and changed components
     for (BodyRec* b : w.bodyOrder) {
-        Rigidbody& rb = *b->rb;
-        // A body scaled by code gets its shapes rebuilt at the new size.
-        if (rb.transform().version() != b->poseVersion &&
-            rb.transform().lossyScale() != b->builtScale)
-            w.buildBody(*b);
-        btRigidBody* body = b->body.get();
-        if (rb.useGravity != b->appliedGravity) {
-            b->appliedGravity = rb.useGravity;
-            if (rb.useGravity) {
-                body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-                body->setGravity(w.world->getGravity());
-            } else {
-                body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-                body->setGravity(btVector3(0, 0, 0));
-            }
-            body->activate(true);
-        }
-        if (rb.drag != b->appliedDrag || rb.angularDrag != b->appliedAngularDrag) {
-            b->appliedDrag = rb.drag;
-            b->appliedAngularDrag = rb.angularDrag;
-            body->setDamping(std::clamp(rb.drag * 0.02f, 0.0f, 1.0f),
-                             std::clamp(rb.angularDrag * 0.02f, 0.0f, 1.0f));
-        }
-        const unsigned version = rb.transform().version();
-        if (version != b->poseVersion) {
-            b->poseVersion = version;
-            const btTransform pose = poseOf(rb.transform()) * b->com;
-            body->setWorldTransform(pose);
-            if (!rb.kinematic_) {
-                // A teleport: no swept motion between the old and new pose.
-                body->setInterpolationWorldTransform(pose);
-                body->activate(true);
-            }
-        }
-        if (!rb.kinematic_) {
-            const glm::vec3 force = rb.pendingAccel_ * std::max(rb.mass, 1e-4f) + rb.pendingForce_;
-            if (force != glm::vec3(0.0f)) {
-                body->applyCentralForce(toBt(force));
-                body->activate(true);
-            }
-            if (rb.pendingDeltaV_ != glm::vec3(0.0f)) {
-                body->setLinearVelocity(body->getLinearVelocity() + toBt(rb.pendingDeltaV_));
-                body->activate(true);
-            }
-        }
-        rb.pendingAccel_ = rb.pendingForce_ = rb.pendingDeltaV_ = glm::vec3(0.0f);
+        w.followBodyWrites(*b);  // 2. game code's writes to bodies
+        w.applyPushes(*b);       // 3. addForce and friends
     }
-    // Static colliders and static triggers moved by game code.
-    for (ColliderRec* c : w.colliderOrder) {
-        if (c->body || !c->object) continue;
-        const Transform& t = c->collider->transform();
-        const unsigned version = t.version();
-        if (version == c->poseVersion) continue;
-        c->poseVersion = version;
-        if (t.lossyScale() != c->builtScale) {
-            w.buildStandalone(*c);  // scaled by code: rebuilt at the new size and pose
-        } else {
-            c->object->setWorldTransform(poseOf(t) * c->shape->offset);
-            w.world->updateSingleAabb(c->object.get());
-        }
-        if (!c->collider->isTrigger) w.wakeAll = true;
-    }
-    // A static shape moved or went away: resting bodies must notice (a rising floor).
-    if (w.wakeAll) {
-        w.wakeAll = false;
-        for (BodyRec* b : w.bodyOrder)
-            if (!b->rb->kinematic_ && b->body) b->body->activate(true);
-    }
-
-    // Hooks may remove hooks (a car switched off by another's step): re-find each by id.
-    w.hookIds.clear();
-    for (auto& [id, hook] : w.preStep) w.hookIds.push_back(id);
-    for (int id : w.hookIds)
-        if (auto it = w.preStep.find(id); it != w.preStep.end()) it->second(dt);
-
-    // Triggers riding on bodies take the body's pose before the step's collision pass.
-    for (BodyRec* b : w.bodyOrder)
-        for (ColliderRec* c : b->triggers) {
-            if (!c->object) continue;
-            c->object->setWorldTransform(b->body->getWorldTransform() * c->relToBody);
-            w.world->updateSingleAabb(c->object.get());
-        }
-
-    w.world->stepSimulation(dt, 1, dt);
+    w.followStaticWrites();  // 2. ... and to static colliders
+    w.runPreStepHooks(dt);   // 4. the vehicles
+    w.carryBodyTriggers();
+    w.world->stepSimulation(dt, 1, dt);  // 5.
     ++steps_;
-
-    // Dynamic bodies' transforms follow the simulation.
-    for (BodyRec* b : w.bodyOrder) {
-        if (b->rb->kinematic_ || !b->body->isActive()) continue;
-        const btTransform pose = b->body->getWorldTransform() * b->com.inverse();
-        Transform& t = b->rb->transform();
-        t.setPosition(toGlm(pose.getOrigin()));
-        t.setRotation(glm::normalize(toGlm(pose.getRotation())));
-        b->poseVersion = t.version();
-    }
-
-    // Trigger contacts: exact overlaps found by this step's narrow phase.
-    std::vector<PhysicsWorldImpl::Pair> now;
-    btDispatcher* d = w.world->getDispatcher();
-    const int n = d->getNumManifolds();
-    // Bodies carry their BodyRec (the compound's child index names the part); standalone
-    // objects their ColliderRec.
-    auto resolve = [](const btCollisionObject* o, int childIndex) -> Collider* {
-        void* up = o->getUserPointer();
-        if (!up) return nullptr;
-        if (btRigidBody::upcast(o)) {
-            auto* b = static_cast<BodyRec*>(up);
-            if (b->children.empty()) return nullptr;
-            if (childIndex < 0 || childIndex >= int(b->children.size())) childIndex = 0;
-            return b->children[childIndex];
-        }
-        return static_cast<ColliderRec*>(up)->collider;
-    };
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        const bool trig0 = o0->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        const bool trig1 = o1->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        if (!trig0 && !trig1) continue;
-        for (int p = 0; p < m->getNumContacts(); ++p) {
-            const btManifoldPoint& pt = m->getContactPoint(p);
-            if (pt.getDistance() > 0) continue;
-            Collider* a = resolve(o0, pt.m_index0);
-            Collider* b = resolve(o1, pt.m_index1);
-            if (!a || !b || a == b) continue;
-            ColliderRec* ra = w.find(a);
-            ColliderRec* rbr = w.find(b);
-            if (!ra || !rbr) continue;
-            if (!ra->body && !rbr->body) continue;
-            if (ra->body && ra->body == rbr->body) continue;  // parts of one body
-            PhysicsWorldImpl::Pair pair;
-            if (ra->seq < rbr->seq)
-                pair = {ra->seq, rbr->seq, Ref<Collider>(a), Ref<Collider>(b)};
-            else
-                pair = {rbr->seq, ra->seq, Ref<Collider>(b), Ref<Collider>(a)};
-            now.push_back(pair);
-        }
-    }
-    std::sort(now.begin(), now.end());
-    now.erase(std::unique(now.begin(), now.end(),
-                          [](const auto& x, const auto& y) {
-                              return x.seqA == y.seqA && x.seqB == y.seqB;
-                          }),
-              now.end());
-
-    const std::vector<PhysicsWorldImpl::Pair> before = w.contacts;
-    w.contacts = now;
-    enum class Kind { Enter, Stay, Exit };
-    struct Report {
-        Kind kind;
-        PhysicsWorldImpl::Pair pair;
-    };
-    std::vector<Report> reports;
-    {
-        std::size_t i = 0, j = 0;
-        std::vector<Report> enters, stays, exits;
-        while (i < before.size() || j < now.size()) {
-            if (j == now.size() || (i < before.size() && before[i] < now[j])) {
-                exits.push_back({Kind::Exit, before[i++]});
-            } else if (i == before.size() || now[j] < before[i]) {
-                enters.push_back({Kind::Enter, now[j++]});
-            } else {
-                stays.push_back({Kind::Stay, now[j]});
-                ++i, ++j;
-            }
-        }
-        reports = std::move(enters);
-        reports.insert(reports.end(), stays.begin(), stays.end());
-        reports.insert(reports.end(), exits.begin(), exits.end());
-    }
-
-    // Deliver. Hooks may switch off or destroy colliders: a pair whose collider is no longer
-    // registered (or alive) is skipped, and its contact was already dropped silently.
-    // Marked for destruction counts as gone: no further report.
-    auto registered = [&w](const Ref<Collider>& c) {
-        Collider* p = c.get();
-        return p && p->alive() && p->gameObject().alive() && w.find(p);
-    };
-    auto deliver = [&](Kind kind, const Ref<Collider>& self, const Ref<Collider>& other) {
-        std::vector<Ref<GameObject>> targets{Ref<GameObject>(&self->gameObject())};
-        if (ColliderRec* r = w.find(self.get()); r && r->body) {
-            GameObject* bodyObj = &r->body->rb->gameObject();
-            if (bodyObj != targets[0].get()) targets.emplace_back(bodyObj);
-        }
-        for (const Ref<GameObject>& target : targets) {
-            // Index loop: hooks may add components; every call re-checks what a hook may end.
-            for (std::size_t k = 0;; ++k) {
-                GameObject* o = target.get();
-                if (!o || !o->activeInHierarchy() || k >= o->components().size()) break;
-                if (!registered(self) || !registered(other)) return;
-                Component* comp = o->components()[k].get();
-                if (comp->markedForDestroy()) continue;
-                switch (kind) {
-                    case Kind::Enter:
-                        comp->onTriggerEnter(*other);
-                        break;
-                    case Kind::Stay:
-                        comp->onTriggerStay(*other);
-                        break;
-                    case Kind::Exit:
-                        comp->onTriggerExit(*other);
-                        break;
-                }
-            }
-        }
-    };
-    for (const Report& r : reports) {
-        if (!registered(r.pair.a) || !registered(r.pair.b)) continue;
-        deliver(r.kind, r.pair.a, r.pair.b);
-        if (!registered(r.pair.a) || !registered(r.pair.b)) continue;
-        deliver(r.kind, r.pair.b, r.pair.a);
-    }
+    w.writeBackPoses();                                // 6.
+    w.reportTriggerContacts(w.findTriggerOverlaps());  // 7.
 }
 
 void PhysicsWorld::endFrame() {}

@@ -126,92 +126,121 @@ void CarController::resetTo(const glm::vec3& position, const glm::quat& rotation
     steerAngle_ = 0;
 }
 
+namespace {
+
+struct PedalForces {
+    float drive = 0;    // engine force over the driven wheels
+    float braking = 0;  // brake force over all four wheels
+};
+
+// Engine: full force from standstill, falling to nothing at top speed. Throttle against the
+// direction of travel brakes first, then reverses.
+PedalForces pedalForces(const CarController& car, float th, float br, float fwdSpeed) {
+    PedalForces f;
+    f.braking = br * car.maxBrakeForce;
+    if (th > 0) {
+        if (fwdSpeed < -1.0f) {
+            f.braking = std::max(f.braking, th * car.maxBrakeForce);
+        } else {
+            const float r = std::clamp(fwdSpeed / std::max(car.topSpeed, 0.1f), 0.0f, 1.0f);
+            f.drive = th * car.maxEngineForce * (1.0f - r * r);
+        }
+    } else if (th < 0) {
+        if (fwdSpeed > 1.0f) {
+            f.braking = std::max(f.braking, -th * car.maxBrakeForce);
+        } else {
+            const float r = std::clamp(-fwdSpeed / std::max(car.reverseSpeed, 0.1f), 0.0f, 1.0f);
+            f.drive = th * car.maxEngineForce * 0.5f * (1.0f - r * r);
+        }
+    } else if (br == 0) {
+        f.braking = car.rollingResistance;
+    }
+    // Bullet brakes a wheel only while it has no engine force: the brake pedal wins.
+    if (br > 0) f.drive = 0;
+    return f;
+}
+
+}  // namespace
+
+// One physics step of the car: make sure the Bullet vehicle rides on the current body, take the
+// player's inputs, turn the pedals into wheel forces, then the chassis forces of a moving car.
 void CarController::stepVehicle(double dtD) {
     const float dt = float(dtD);
+    Rigidbody* rb = attachVehicle();
+    if (!rb) return;
+    readPlayerInput();
+    const float th = clamp11(throttle), br = clamp01(brake), st = clamp11(steer),
+                hb = clamp01(handbrake);
+    const float fwdSpeed = speed();
+    const PedalForces pedals = pedalForces(*this, th, br, fwdSpeed);
+    turnWheels(st, std::abs(fwdSpeed), dt);
+    applyWheelForces(pedals.drive, pedals.braking, hb, dt);
+    if (rb->isKinematic()) return;
+    applyAntiRoll();
+    applyDownforce(fwdSpeed);
+}
+
+Rigidbody* CarController::attachVehicle() {
     VehicleImpl& v = *impl_;
     Rigidbody* rb = body();
     BodyRec* rec = rb && v.world ? v.world->impl().find(rb) : nullptr;
     btRigidBody* chassis = rec ? rec->body.get() : nullptr;
     if (!chassis) {
         v.drop();
-        return;
+        return nullptr;
     }
     if (rb->centerOfMass.y != centerOfMassHeight) rb->centerOfMass.y = centerOfMassHeight;
-    if (chassis != v.chassis) {
-        // First step, or the body was rebuilt (mass, shape or kinematic change): new vehicle.
-        v.drop();
-        v.rec = rec;
-        v.chassis = chassis;
-        rec->onBodyGone = [this] { impl_->drop(); };
-        btDynamicsWorld& world = *v.world->impl().world;
-        v.bullet = &world;
-        v.raycaster = std::make_unique<SolidRaycaster>(world, chassis);
-        btRaycastVehicle::btVehicleTuning tuning;
-        v.vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis, v.raycaster.get());
-        v.vehicle->setCoordinateSystem(0, 1, 2);
-        const btVector3 down(0, -1, 0), axle(-1, 0, 0);
-        const glm::vec3 com = rb->centerOfMass;
-        for (int i = 0; i < 4; ++i) {
-            const bool front = i < 2;
-            const float x = (i % 2 == 0 ? -0.5f : 0.5f) * trackWidth;
-            const float z = frontAxleOffset + (front ? 0.5f : -0.5f) * wheelBase;
-            const glm::vec3 p = glm::vec3(x, axleHeight, z) - com;
-            v.vehicle->addWheel(toBt(p), down, axle, suspensionRestLength, wheelRadius, tuning,
-                                front);
-        }
-        world.addAction(v.vehicle.get());
-        if (!rb->isKinematic()) chassis->setActivationState(DISABLE_DEACTIVATION);
+    if (chassis == v.chassis) return rb;
+    // First step, or the body was rebuilt (mass, shape or kinematic change): new vehicle.
+    v.drop();
+    v.rec = rec;
+    v.chassis = chassis;
+    rec->onBodyGone = [this] { impl_->drop(); };
+    btDynamicsWorld& world = *v.world->impl().world;
+    v.bullet = &world;
+    v.raycaster = std::make_unique<SolidRaycaster>(world, chassis);
+    btRaycastVehicle::btVehicleTuning tuning;
+    v.vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis, v.raycaster.get());
+    v.vehicle->setCoordinateSystem(0, 1, 2);
+    const btVector3 down(0, -1, 0), axle(-1, 0, 0);
+    const glm::vec3 com = rb->centerOfMass;
+    for (int i = 0; i < 4; ++i) {
+        const bool front = i < 2;
+        const float x = (i % 2 == 0 ? -0.5f : 0.5f) * trackWidth;
+        const float z = frontAxleOffset + (front ? 0.5f : -0.5f) * wheelBase;
+        const glm::vec3 p = glm::vec3(x, axleHeight, z) - com;
+        v.vehicle->addWheel(toBt(p), down, axle, suspensionRestLength, wheelRadius, tuning, front);
     }
+    world.addAction(v.vehicle.get());
+    if (!rb->isKinematic()) chassis->setActivationState(DISABLE_DEACTIVATION);
+    return rb;
+}
 
+void CarController::readPlayerInput() {
     const bool player = playerControlled || (!VehicleSettings::playerTag.empty() &&
                                              gameObject().compareTag(VehicleSettings::playerTag));
-    if (player) {
-        const AIDriver* ai = gameObject().getComponent<AIDriver>();
-        if (!ai || !ai->isActiveAndEnabled()) {
-            const VehicleCommand cmd = playerVehicleInput(engine()).read(engine().input());
-            throttle = cmd.throttle;
-            brake = cmd.brake;
-            steer = cmd.steer;
-            handbrake = cmd.handbrake;
-        }
-    }
-    const float th = clamp11(throttle), br = clamp01(brake), st = clamp11(steer),
-                hb = clamp01(handbrake);
+    if (!player) return;
+    const AIDriver* ai = gameObject().getComponent<AIDriver>();
+    if (ai && ai->isActiveAndEnabled()) return;
+    const VehicleCommand cmd = playerVehicleInput(engine()).read(engine().input());
+    throttle = cmd.throttle;
+    brake = cmd.brake;
+    steer = cmd.steer;
+    handbrake = cmd.handbrake;
+}
 
-    const float fwdSpeed = speed();
-    const float absSpeed = std::abs(fwdSpeed);
-
-    // Engine: full force from standstill, falling to nothing at top speed. Throttle against the
-    // direction of travel brakes first, then reverses.
-    float drive = 0, braking = br * maxBrakeForce;
-    if (th > 0) {
-        if (fwdSpeed < -1.0f) {
-            braking = std::max(braking, th * maxBrakeForce);
-        } else {
-            const float r = std::clamp(fwdSpeed / std::max(topSpeed, 0.1f), 0.0f, 1.0f);
-            drive = th * maxEngineForce * (1.0f - r * r);
-        }
-    } else if (th < 0) {
-        if (fwdSpeed > 1.0f) {
-            braking = std::max(braking, -th * maxBrakeForce);
-        } else {
-            const float r = std::clamp(-fwdSpeed / std::max(reverseSpeed, 0.1f), 0.0f, 1.0f);
-            drive = th * maxEngineForce * 0.5f * (1.0f - r * r);
-        }
-    } else if (br == 0) {
-        braking = rollingResistance;
-    }
-    // Bullet brakes a wheel only while it has no engine force: the brake pedal wins.
-    if (br > 0) drive = 0;
-
-    // Steering limit falls with speed; the wheels turn towards it at a finite rate.
+// Steering limit falls with speed; the wheels turn towards it at a finite rate.
+void CarController::turnWheels(float steerInput, float absSpeed, float dt) {
     const float t = std::clamp(absSpeed / std::max(topSpeed, 0.1f), 0.0f, 1.0f);
     const float limit = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * t;
-    const float target = st * limit;
+    const float target = steerInput * limit;
     const float rate = std::max(steerSpeed, 0.0f) * maxSteerAngle * dt;
     steerAngle_ += std::clamp(target - steerAngle_, -rate, rate);
+}
 
-    btRaycastVehicle& car = *v.vehicle;
+// The fields' current tuning, then this step's engine force, brake and steering per wheel.
+void CarController::applyWheelForces(float drive, float braking, float handbrakeInput, float dt) {
+    btRaycastVehicle& car = *impl_->vehicle;
     const int driven = rearWheelDrive ? 2 : 4;
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2;
@@ -222,21 +251,25 @@ void CarController::stepVehicle(double dtD) {
         w.m_maxSuspensionTravelCm = maxSuspensionTravel * 100.0f;
         w.m_maxSuspensionForce = maxSuspensionForce;
         w.m_rollInfluence = rollInfluence;
-        w.m_frictionSlip =
-            front ? frictionSlip : (hb > 0.5f ? handbrakeFrictionSlip : rearFrictionSlip);
+        w.m_frictionSlip = front
+                               ? frictionSlip
+                               : (handbrakeInput > 0.5f ? handbrakeFrictionSlip : rearFrictionSlip);
         w.m_suspensionRestLength1 = suspensionRestLength;
         w.m_wheelsRadius = wheelRadius;
-        const bool drives = !(rearWheelDrive && front) && !(hb > 0.5f && !front);
+        const bool drives = !(rearWheelDrive && front) && !(handbrakeInput > 0.5f && !front);
         car.applyEngineForce(drives ? drive / float(driven) : 0.0f, i);
         float wheelBrake = braking * 0.25f;
-        if (!front) wheelBrake += hb * handbrakeForce * 0.5f;
+        if (!front) wheelBrake += handbrakeInput * handbrakeForce * 0.5f;
         // Bullet's brake is the largest rolling impulse a wheel may take in one step.
         car.setBrake(wheelBrake * dt, i);
         if (front) car.setSteeringValue(glm::radians(steerAngle_), i);
     }
+}
 
-    if (rb->isKinematic()) return;
-    // Anti-roll bars: each axle pushes its more compressed side up and the other side down.
+// Anti-roll bars: each axle pushes its more compressed side up and the other side down.
+void CarController::applyAntiRoll() {
+    const btRaycastVehicle& car = *impl_->vehicle;
+    btRigidBody* chassis = impl_->chassis;
     for (int axle = 0; axle < 2; ++axle) {
         const btWheelInfo& l = car.getWheelInfo(axle * 2);
         const btWheelInfo& r = car.getWheelInfo(axle * 2 + 1);
@@ -256,11 +289,14 @@ void CarController::stepVehicle(double dtD) {
         if (r.m_raycastInfo.m_isInContact)
             chassis->applyForce(up * -f, r.m_raycastInfo.m_hardPointWS - origin);
     }
-    // Downforce grows with the square of speed while the wheels touch the road.
-    if (downforce > 0 && wheelsOnGround() > 0) {
-        const btVector3 up = chassis->getWorldTransform().getBasis().getColumn(1);
-        chassis->applyCentralForce(-up * downforce * fwdSpeed * fwdSpeed);
-    }
+}
+
+// Downforce grows with the square of speed while the wheels touch the road.
+void CarController::applyDownforce(float fwdSpeed) {
+    if (downforce <= 0 || wheelsOnGround() == 0) return;
+    btRigidBody* chassis = impl_->chassis;
+    const btVector3 up = chassis->getWorldTransform().getBasis().getColumn(1);
+    chassis->applyCentralForce(-up * downforce * fwdSpeed * fwdSpeed);
 }
 
 void CarController::describe(ClassInfo<CarController>& c) {

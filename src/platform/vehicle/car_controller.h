@@ -86,6 +86,15 @@ public:
     void stepVehicle(double dt);
 
 private:
+    // The stages of stepVehicle, in order. attachVehicle returns the car's body, or null when
+    // it has none in the world yet.
+    Rigidbody* attachVehicle();
+    void readPlayerInput();
+    void turnWheels(float steerInput, float absSpeed, float dt);
+    void applyWheelForces(float drive, float braking, float handbrakeInput, float dt);
+    void applyAntiRoll();
+    void applyDownforce(float forwardSpeed);
+
     std::unique_ptr<VehicleImpl> impl_;
     float steerAngle_ = 0;
     int hookId_ = -1;

@@ -117,94 +117,38 @@ const char* controllerKey(int button) {
 bool SdlInput::handleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const std::string name = sdlKeyName(e.key.keysym.sym);
-            if (name.empty()) return true;
-            if (e.type == SDL_KEYDOWN) {
-                keysDown_.insert(name);  // repeats change nothing
-            } else if (keysDown_.erase(name) && !sentDown_.count(name)) {
-                pressedThenReleased_.insert(name);  // never seen held by a frame
-            }
+        case SDL_KEYUP:
+            onKey(e);
             return true;
-        }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;  // touches come as fingers
             mouse_ = toPixels({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID) return true;
-            if (e.button.button != SDL_BUTTON_LEFT) return true;
-            mouse_ = toPixels({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-            if (e.type == SDL_MOUSEBUTTONDOWN) {
-                mouseDown_ = true;
-            } else if (mouseDown_) {
-                mouseDown_ = false;
-                // Never seen held by a frame: the next poll shows it held, the one after not.
-                if (!mouseSentDown_) mouseClickQueued_ = true;
-            }
+            onMouseButton(e);
             return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const glm::vec2 p =
-                glm::vec2(e.tfinger.x, e.tfinger.y) * windowPoints_ * pixelsPerPoint_;
-            auto it = fingers_.find(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN) {
-                if (it == fingers_.end()) {
-                    Finger f;
-                    f.id = nextFingerId_++;
-                    f.pos = p;
-                    fingers_[e.tfinger.fingerId] = f;
-                }
-            } else if (it != fingers_.end()) {
-                it->second.pos = p;
-                it->second.moved = true;
-                if (e.type == SDL_FINGERUP) it->second.ended = true;
-            }
+        case SDL_FINGERUP:
+            onFinger(e);
             return true;
-        }
-        case SDL_CONTROLLERDEVICEADDED: {
-            SDL_GameController* gc = SDL_GameControllerOpen(e.cdevice.which);
-            if (!gc) return true;
-            const std::int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
-            if (controllers_.count(id)) {
-                SDL_GameControllerClose(gc);  // already open (reported twice at start-up)
-                return true;
-            }
-            controllers_[id].handle = gc;
-            if (SDL_GameControllerHasSensor(gc, SDL_SENSOR_ACCEL))
-                SDL_GameControllerSetSensorEnabled(gc, SDL_SENSOR_ACCEL, SDL_TRUE);
-            log::infof("controller connected: {}", SDL_GameControllerName(gc));
+        case SDL_CONTROLLERDEVICEADDED:
+            addController(e.cdevice.which);
             return true;
-        }
         case SDL_CONTROLLERDEVICEREMOVED:
             removeController(e.cdevice.which);
             return true;
-        case SDL_CONTROLLERAXISMOTION: {
-            auto it = controllers_.find(e.caxis.which);
-            if (it != controllers_.end())
-                it->second.axes[e.caxis.axis] = static_cast<float>(e.caxis.value) / 32767.0f;
+        case SDL_CONTROLLERAXISMOTION:
+            onControllerAxis(e);
             return true;
-        }
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            auto it = controllers_.find(e.cbutton.which);
-            const char* key = controllerKey(e.cbutton.button);
-            if (it == controllers_.end() || !key) return true;
-            if (e.type == SDL_CONTROLLERBUTTONDOWN)
-                it->second.keys.insert(key);
-            else if (it->second.keys.erase(key) && !sentDown_.count(key))
-                pressedThenReleased_.insert(key);
+        case SDL_CONTROLLERBUTTONUP:
+            onControllerButton(e);
             return true;
-        }
-        case SDL_CONTROLLERSENSORUPDATE: {
-            auto it = controllers_.find(e.csensor.which);
-            if (it != controllers_.end() && e.csensor.sensor == SDL_SENSOR_ACCEL)
-                it->second.accel =
-                    glm::vec3(e.csensor.data[0], e.csensor.data[1], e.csensor.data[2]);
+        case SDL_CONTROLLERSENSORUPDATE:
+            onControllerSensor(e);
             return true;
-        }
         case SDL_SENSORUPDATE:
             if (deviceAccel_ && e.sensor.which == SDL_SensorGetInstanceID(deviceAccel_))
                 tilt_->device = glm::vec3(e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]);
@@ -212,6 +156,82 @@ bool SdlInput::handleEvent(const SDL_Event& e) {
         default:
             return false;
     }
+}
+
+void SdlInput::onKey(const SDL_Event& e) {
+    const std::string name = sdlKeyName(e.key.keysym.sym);
+    if (name.empty()) return;
+    if (e.type == SDL_KEYDOWN) {
+        keysDown_.insert(name);  // repeats change nothing
+    } else if (keysDown_.erase(name) && !sentDown_.count(name)) {
+        pressedThenReleased_.insert(name);  // never seen held by a frame
+    }
+}
+
+void SdlInput::onMouseButton(const SDL_Event& e) {
+    if (e.button.which == SDL_TOUCH_MOUSEID) return;
+    if (e.button.button != SDL_BUTTON_LEFT) return;
+    mouse_ = toPixels({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+        mouseDown_ = true;
+    } else if (mouseDown_) {
+        mouseDown_ = false;
+        // Never seen held by a frame: the next poll shows it held, the one after not.
+        if (!mouseSentDown_) mouseClickQueued_ = true;
+    }
+}
+
+void SdlInput::onFinger(const SDL_Event& e) {
+    const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * windowPoints_ * pixelsPerPoint_;
+    auto it = fingers_.find(e.tfinger.fingerId);
+    if (e.type == SDL_FINGERDOWN) {
+        if (it == fingers_.end()) {
+            Finger f;
+            f.id = nextFingerId_++;
+            f.pos = p;
+            fingers_[e.tfinger.fingerId] = f;
+        }
+    } else if (it != fingers_.end()) {
+        it->second.pos = p;
+        it->second.moved = true;
+        if (e.type == SDL_FINGERUP) it->second.ended = true;
+    }
+}
+
+void SdlInput::addController(int deviceIndex) {
+    SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
+    if (!gc) return;
+    const std::int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+    if (controllers_.count(id)) {
+        SDL_GameControllerClose(gc);  // already open (reported twice at start-up)
+        return;
+    }
+    controllers_[id].handle = gc;
+    if (SDL_GameControllerHasSensor(gc, SDL_SENSOR_ACCEL))
+        SDL_GameControllerSetSensorEnabled(gc, SDL_SENSOR_ACCEL, SDL_TRUE);
+    log::infof("controller connected: {}", SDL_GameControllerName(gc));
+}
+
+void SdlInput::onControllerAxis(const SDL_Event& e) {
+    auto it = controllers_.find(e.caxis.which);
+    if (it != controllers_.end())
+        it->second.axes[e.caxis.axis] = static_cast<float>(e.caxis.value) / 32767.0f;
+}
+
+void SdlInput::onControllerButton(const SDL_Event& e) {
+    auto it = controllers_.find(e.cbutton.which);
+    const char* key = controllerKey(e.cbutton.button);
+    if (it == controllers_.end() || !key) return;
+    if (e.type == SDL_CONTROLLERBUTTONDOWN)
+        it->second.keys.insert(key);
+    else if (it->second.keys.erase(key) && !sentDown_.count(key))
+        pressedThenReleased_.insert(key);
+}
+
+void SdlInput::onControllerSensor(const SDL_Event& e) {
+    auto it = controllers_.find(e.csensor.which);
+    if (it != controllers_.end() && e.csensor.sensor == SDL_SENSOR_ACCEL)
+        it->second.accel = glm::vec3(e.csensor.data[0], e.csensor.data[1], e.csensor.data[2]);
 }
 
 void SdlInput::poll(Input& in) {
@@ -257,10 +277,12 @@ void SdlInput::poll(Input& in) {
 
     // Controller axes: the first controller that is pushed drives.
     float steer = 0, throttle = 0, brake = 0;
-    for (auto& [id, c] : controllers_) {
-        auto axis = [&axes = c.axes](int a) {
-            auto it = axes.find(a);
-            return it == axes.end() ? 0.0f : it->second;
+    for (auto& entry : controllers_) {
+        // A named reference, not a structured binding: Clang 14 lets no lambda capture one.
+        const Controller& c = entry.second;
+        auto axis = [&c](int a) {
+            auto it = c.axes.find(a);
+            return it == c.axes.end() ? 0.0f : it->second;
         };
         float x = axis(SDL_CONTROLLER_AXIS_LEFTX);
         x = std::abs(x) < stickDeadZone

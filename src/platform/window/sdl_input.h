@@ -71,7 +71,15 @@ private:
     };
     class Tilt;
     glm::vec2 toPixels(glm::vec2 points) const;
+    // One handler per kind of event handleEvent takes.
+    void onKey(const SDL_Event& e);
+    void onMouseButton(const SDL_Event& e);
+    void onFinger(const SDL_Event& e);
+    void addController(int deviceIndex);
     void removeController(std::int32_t instance);
+    void onControllerAxis(const SDL_Event& e);
+    void onControllerButton(const SDL_Event& e);
+    void onControllerSensor(const SDL_Event& e);
     void refreshControllerTilt();
 
     std::set<std::string> keysDown_;             // the keyboard's held keys
