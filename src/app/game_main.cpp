@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -24,6 +25,7 @@
 #include "platform/services/url_opener.h"
 #include "platform/services/user_settings.h"
 #include "platform/services/video_ad_client.h"
+#include "platform/storage/data_folder_lock.h"
 #include "platform/storage/sqlite_store.h"
 #include "platform/vehicle/autodrive.h"
 #include "platform/window/display.h"
@@ -35,11 +37,12 @@ namespace qv {
 namespace {
 
 struct LogSetup {
-    std::shared_ptr<LogSink> err = std::make_shared<StderrSink>();
+    std::shared_ptr<LogSink> err;
     std::shared_ptr<FileSink> file;
     // The demo tells its own story on stdout; its log goes to the file only.
-    LogSetup(const std::string& dataDir, bool toStderr) {
-        if (!toStderr) err.reset();
+    LogSetup(const std::string& dataDir, bool toStderr, bool verbose) {
+        if (toStderr)
+            err = std::make_shared<StderrSink>(verbose ? LogLevel::Debug : LogLevel::Warning);
         if (err) log::addSink(err);
         file = std::make_shared<FileSink>(dataDir + "/quorvane.log");
         if (file->ok()) log::addSink(file);
@@ -62,6 +65,7 @@ void applyDisplaySettings(const Options& opt, const std::string& dataDir) {
     std::error_code ec;
     if (opt.headless || !std::filesystem::exists(path, ec)) return;
     UserSettingsStore chosen(path);
+    if (chosen.keptInMemoryOnly()) return;  // choices we cannot read: the window keeps its own
     const UserSettings& u = chosen.settings();
     WindowSettings w = loadWindowSettings(dataDir);
     w.fullscreen = u.fullscreen;
@@ -206,7 +210,20 @@ int runGame(const Options& given, const char* argv0) {
     if (opt.demo) prepareDemo(opt);
     if (opt.help || opt.version) return printInfo(opt);
     const std::string dataDir = resolveDataDir(opt.dataDir);
-    LogSetup logs(dataDir, !opt.demo);
+    // A second copy on the same folder would overwrite the first one's score: it does not start.
+    const DataFolderLock folderLock(dataDir);
+    if (!folderLock.acquired()) {
+        const std::string pid =
+            folderLock.holder() ? " (pid " + std::to_string(folderLock.holder()) + ")" : "";
+        std::fprintf(stderr,
+                     "quorvane: another copy of the game%s is running on the data folder '%s'\n",
+                     pid.c_str(), dataDir.c_str());
+        return 2;
+    }
+    // A file-size limit (ulimit -f) makes a write fail instead of killing the game: the saved
+    // store then keeps the write and tries again.
+    std::signal(SIGXFSZ, SIG_IGN);
+    LogSetup logs(dataDir, !opt.demo, opt.verbose);
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
     try {
         registerAllTypes();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
@@ -57,8 +58,9 @@ Apply number(Field Options::*field, bool (*accepts)(T)) {
     };
 }
 
+// A clock that never advances (nan) or a wait that never ends (inf) is no run a test can mean.
 bool atLeastZero(double d) {
-    return d >= 0;
+    return std::isfinite(d) && d >= 0;
 }
 
 // Every option, in the order --help lists them.
@@ -81,7 +83,7 @@ const std::vector<OptionSpec>& optionTable() {
         {"--until-outcome", "", "stop as soon as the level is won or lost",
          flag(&Options::untilOutcome)},
         {"--dt", "SECONDS", "fixed frame step of a headless run (default 1/60)",
-         number<double>(&Options::dt, [](double d) { return d > 0 && d <= 1; }),
+         number<double>(&Options::dt, [](double d) { return std::isfinite(d) && d > 0 && d <= 1; }),
          "--dt takes a step in seconds between 0 and 1"},
         {"--data-dir", "DIR", "where saves, logs and screenshots go", text(&Options::dataDir)},
         {"--assets", "DIR", "the game's data folder", text(&Options::assets)},
@@ -108,6 +110,8 @@ const std::vector<OptionSpec>& optionTable() {
          "--load-delay takes a number of seconds"},
         {"--bench-render", "SCENE", "render benchmark of a scene (with --frames, --offscreen)",
          text(&Options::benchRender)},
+        {"--verbose", "", "print the whole log on stderr, not only warnings and errors",
+         flag(&Options::verbose)},
         {"--help", "", "this text", flag(&Options::help), {}, "-h"},
         {"--version", "", "the game's version", flag(&Options::version)},
     };

@@ -104,6 +104,12 @@ bool writeDump(Engine& engine, const std::string& path, std::string& error) {
 }
 
 bool ScriptRunner::load(const std::string& path, std::string& error) {
+    // A folder opens as a stream that reads nothing: an empty script that would pass.
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = "the script '" + path + "' is a folder, not a file";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         error = "cannot open the script '" + path + "'";
@@ -111,6 +117,10 @@ bool ScriptRunner::load(const std::string& path, std::string& error) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read the script '" + path + "'";
+        return false;
+    }
     return loadText(ss.str(), error);
 }
 

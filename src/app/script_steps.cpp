@@ -10,6 +10,7 @@
 #include "platform/core/input.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/window/sdl_input.h"
 
 namespace qv {
 
@@ -17,7 +18,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-enum class Kind { String, Number, Count };
+// Number: >= 0 (seconds, timeouts); Signed: -1..1 (a driving axis); Key: a key's name.
+enum class Kind { String, Number, Count, Signed, Key };
 
 struct Arg {
     const char* name;
@@ -196,10 +198,10 @@ const std::vector<ScriptStep>& stepTable() {
         {"wait_outcome", {{"timeout", Kind::Number, false, 300}}, waitOutcome},
         {"call", {{"object", Kind::String}, {"method", Kind::String}}, call},
         {"click", {{"object", Kind::String}}, click},
-        {"press", {{"key", Kind::String}}, press},
-        {"hold", {{"key", Kind::String}, {"seconds", Kind::Number, false}}, hold},
-        {"release", {{"key", Kind::String}}, release},
-        {"axis", {{"name", Kind::String}, {"value", Kind::Number}}, axis},
+        {"press", {{"key", Kind::Key}}, press},
+        {"hold", {{"key", Kind::Key}, {"seconds", Kind::Number, false}}, hold},
+        {"release", {{"key", Kind::Key}}, release},
+        {"axis", {{"name", Kind::String}, {"value", Kind::Signed}}, axis},
         {"dump", {{"file", Kind::String}}, dump},
         {"screenshot", {{"file", Kind::String}}, screenshot},
     };
@@ -209,7 +211,10 @@ const std::vector<ScriptStep>& stepTable() {
 bool fits(Kind kind, const Json& value) {
     switch (kind) {
         case Kind::String:
+        case Kind::Key:  // a string here; its name is checked apart, so the message can say it
             return value.is_string();
+        case Kind::Signed:
+            return value.is_number() && value.get<double>() >= -1 && value.get<double>() <= 1;
         case Kind::Count:
             return value.is_number_integer() && value.get<long long>() >= 0;
         case Kind::Number:
@@ -222,6 +227,10 @@ const char* described(Kind kind) {
     switch (kind) {
         case Kind::String:
             return "a string";
+        case Kind::Key:
+            return "a key name";
+        case Kind::Signed:
+            return "a number from -1 to 1";
         case Kind::Count:
             return "a whole number >= 0";
         case Kind::Number:
@@ -244,6 +253,12 @@ bool checkGiven(const ScriptStep& step, const Json& line, std::string& error) {
         if (!fits(arg->kind, value)) {
             error = std::string("\"") + arg->name + "\" of step '" + step.name + "' must be " +
                     described(arg->kind);
+            return false;
+        }
+        if (arg->kind == Kind::Key && !isKeyName(value.get<std::string>())) {
+            error = std::string("step '") + step.name + "': no key is named '" +
+                    value.get<std::string>() + "' (keys are named in lower case: \"left\", " +
+                    "\"space\", \"escape\", \"f9\", ...)";
             return false;
         }
     }

@@ -1,10 +1,13 @@
 #include "app/ui_install.h"
 
+#include <fmt/format.h>
+
 #include <memory>
 
 #include "app/runner.h"
 #include "platform/core/engine.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/drive_controls.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
@@ -45,8 +48,29 @@ bool clickByPath(Engine& engine, const std::string& path, std::string& error) {
         error = "button '" + path + "' is not interactable";
         return false;
     }
+    // A canvas switched off hides its whole view, though every object in it is still active.
+    for (const GameObject* up = o; up;
+         up = up->transform().parent() ? &up->transform().parent()->gameObject() : nullptr)
+        if (const Canvas* c = up->getComponent<Canvas>(); c && !c->enabled()) {
+            error = "button '" + path + "' is in a hidden view (canvas '" + up->path() +
+                    "' is switched off)";
+            return false;
+        }
     ui->layout();
-    const glm::vec2 centre = rt->screenRect().center();
+    const Rect& rect = rt->screenRect();
+    const glm::vec2 centre = rect.center();
+    if (rect.size.x <= 0 || rect.size.y <= 0) {
+        error = "button '" + path + "' has no size on screen (its view is collapsed)";
+        return false;
+    }
+    const glm::vec2 screen = ui->screenSize();
+    if (!Rect{{0, 0}, screen}.contains(centre)) {
+        error = fmt::format(
+            "button '{}' is off screen (its centre is at {:.0f}, {:.0f} on a "
+            "{:.0f}x{:.0f} screen)",
+            path, centre.x, centre.y, screen.x, screen.y);
+        return false;
+    }
     Component* reached = nullptr;
     ui->handlerAt(centre, &reached);
     if (reached != b) {

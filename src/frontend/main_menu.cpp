@@ -28,6 +28,7 @@ void MainMenu::describe(ClassInfo<MainMenu>& c) {
         .field("quitpanel", &MainMenu::quitpanel)
         .field("Particles", &MainMenu::Particles)
         .field("totalscore", &MainMenu::totalscore)
+        .field("scoreCaption", &MainMenu::scoreCaption)
         .field("soundof", &MainMenu::soundof)
         .field("soundon", &MainMenu::soundon)
         .field("noRewardPanel", &MainMenu::noRewardPanel)
@@ -53,6 +54,9 @@ void MainMenu::start() {
     ui::show(soundon, false);
     ui::show(quitpanel, false);
     ui::showNumber(totalscore, engine().store().getInt(keys::kScore));
+    // The log says why; the player only needs to know their points will not be kept.
+    if (Text* caption = scoreCaption.get(); caption && !engine().store().saving())
+        caption->setText("TOTAL SCORE (NOT SAVED)");
     engine().setTimeScale(1);  // a paused level may have left it at 0
     invoke("Mainmenu", 3.5);
 }

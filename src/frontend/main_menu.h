@@ -26,6 +26,7 @@ public:
     Ref<GameObject> quitpanel;
     Ref<GameObject> Particles;
     Ref<Text> totalscore;
+    Ref<Text> scoreCaption;  // optional: says when the score is not being saved
     Ref<GameObject> soundof;
     Ref<GameObject> soundon;
     Ref<GameObject> noRewardPanel;

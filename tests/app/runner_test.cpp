@@ -62,6 +62,20 @@ TEST(Script, BadLinesFailAtLoadNamingTheLine) {
          "script line 1: \"object\" of step 'click' must be a string"},
         {"{\"step\":\"frames\",\"comment\":\"any step\"}\n{\"step\":\"axis\",\"name\":\"steer\"}",
          "script line 2: step 'axis' needs \"value\""},
+        {"{\"step\":\"axis\",\"name\":\"steer\",\"value\":-1.5}",
+         "script line 1: \"value\" of step 'axis' must be a number from -1 to 1"},
+        {"{\"step\":\"axis\",\"name\":\"steer\",\"value\":\"left\"}",
+         "script line 1: \"value\" of step 'axis' must be a number from -1 to 1"},
+        {"{\"step\":\"press\",\"key\":\"lefft\"}",
+         "script line 1: step 'press': no key is named 'lefft'"},
+        {"{\"step\":\"hold\",\"key\":\"Space\"}",
+         "script line 1: step 'hold': no key is named 'Space'"},
+        {"{\"step\":\"frames\"}\n{\"step\":\"release\",\"key\":\"\"}",
+         "script line 2: step 'release': no key is named ''"},
+        {"{\"step\":\"press\",\"key\":\"esc\"}",
+         "script line 1: step 'press': no key is named 'esc'"},
+        {"{\"step\":\"press\",\"key\":7}",
+         "script line 1: \"key\" of step 'press' must be a key name"},
     };
     for (const BadScriptCase& k : cases) {
         auto engine = scriptedEngine();
@@ -108,6 +122,39 @@ TEST(Script, StepsDriveFramesInputHandlersAndDumps) {
     const Json d = Json::parse(in);
     EXPECT_EQ(d["scene"], "beta");
     EXPECT_EQ(d["frame"], engine->frameCount());
+}
+
+TEST(Script, EveryKeyNameAndBothSidesOfAnAxisLoad) {
+    auto engine = scriptedEngine();
+    ASSERT_TRUE(engine->scenes().loadNow("alpha"));
+    float steerSeen = 0;
+    engine->find("Root")->getComponent<Recorder>()->onUpdate = [&](Recorder& r) {
+        steerSeen = r.engine().input().axis("steer");
+    };
+    ScriptRunner script(*engine);
+    std::string error;
+    ASSERT_TRUE(
+        script.loadText("{\"step\":\"press\",\"key\":\"left shift\"}\n"
+                        "{\"step\":\"press\",\"key\":\"escape\"}\n"
+                        "{\"step\":\"hold\",\"key\":\"a\"}\n"
+                        "{\"step\":\"release\",\"key\":\"f9\"}\n"
+                        "{\"step\":\"axis\",\"name\":\"throttle\",\"value\":1}\n"
+                        "{\"step\":\"axis\",\"name\":\"steer\",\"value\":-1}\n"
+                        "{\"step\":\"frames\",\"count\":1}\n",
+                        error))
+        << error;
+    ASSERT_TRUE(script.run(error)) << error;
+    EXPECT_FLOAT_EQ(steerSeen, -1.0f) << "a script steers left";
+}
+
+TEST(Script, AFolderIsNoScript) {
+    auto engine = scriptedEngine();
+    const fs::path folder = fs::path(QV_BUILD_DIR) / "test-runner-script-folder";
+    fs::create_directories(folder);
+    ScriptRunner script(*engine);
+    std::string error;
+    EXPECT_FALSE(script.load(folder.string(), error));
+    EXPECT_EQ(error, "the script '" + folder.string() + "' is a folder, not a file");
 }
 
 TEST(Script, FailedStepsSayWhy) {
@@ -188,6 +235,13 @@ TEST(Options, ParseAndReject) {
         {{"--level", "21"}, false, "--level takes a level number from 1 to 20"},
         {{"--level", "0"}, false, "--level takes a level number from 1 to 20"},
         {{"--load-delay", "-1"}, false, "--load-delay takes a number of seconds"},
+        {{"--load-delay", "inf"}, false, "--load-delay takes a number of seconds"},
+        {{"--seconds", "nan"}, false, "--seconds takes a number of seconds"},
+        {{"--seconds", "inf"}, false, "--seconds takes a number of seconds"},
+        {{"--seconds", "-0.5"}, false, "--seconds takes a number of seconds"},
+        {{"--dt", "nan"}, false, "--dt takes a step in seconds between 0 and 1"},
+        {{"--dt", "-0.01"}, false, "--dt takes a step in seconds between 0 and 1"},
+        {{"--dt", "inf"}, false, "--dt takes a step in seconds between 0 and 1"},
         {{"--video-ad-result", "maybe"},
          false,
          "--video-ad-result takes finished, skipped or failed"},

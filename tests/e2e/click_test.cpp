@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/binary_run.h"
 
@@ -43,12 +45,40 @@ TEST(BinaryClick, ClicksThroughTheRealUi) {
             EXPECT_EQ(b.at("state"), "disabled");
         }
     EXPECT_TRUE(sawQuit);
+}
 
-    const RunResult greyed = runScript("greyed", R"({"step": "click", "object": "Menu/Quit"}
-)");
-    EXPECT_NE(greyed.status, 0);
-    EXPECT_NE(greyed.output.find("button 'Menu/Quit' is not interactable"), std::string::npos)
-        << greyed.output;
+// A click a player could not make fails with one line saying why, so a script that passes
+// means the button was there to be pressed.
+TEST(BinaryClick, AButtonAPlayerCannotReachFailsTheScript) {
+    const struct {
+        const char* name;
+        const char* button;
+        std::string line;
+    } cases[] = {
+        {"greyed", "Menu/Quit", "quorvane: script line 2: button 'Menu/Quit' is not interactable"},
+        {"offscreen", "Menu/Far",
+         "quorvane: script line 2: button 'Menu/Far' is off screen (its centre is at 2640, 360 "
+         "on a 1280x720 screen)"},
+        {"collapsed", "Menu/Popup/Ok",
+         "quorvane: script line 2: button 'Menu/Popup/Ok' has no size on screen (its view is "
+         "collapsed)"},
+        {"inactive", "Menu/Closed/Close",
+         "quorvane: script line 2: button 'Menu/Closed/Close' is not active"},
+        {"hidden", "Overlay/Back",
+         "quorvane: script line 2: button 'Overlay/Back' is in a hidden view (canvas 'Overlay' "
+         "is switched off)"},
+    };
+    for (const auto& k : cases) {
+        const RunResult r =
+            runScript(k.name, std::string(R"({"step": "frames", "count": 2})") + "\n" +
+                                  R"({"step": "click", "object": ")" + k.button + "\"}\n");
+        EXPECT_EQ(r.status, 1) << k.name;
+        std::vector<std::string> lines;
+        std::istringstream in(r.output);
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("quorvane:", 0) == 0) lines.push_back(l);
+        EXPECT_EQ(lines, std::vector<std::string>{k.line}) << k.name << "\n" << r.output;
+    }
 }
 
 }  // namespace

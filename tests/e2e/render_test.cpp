@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "e2e/binary_run.h"
 
@@ -92,6 +93,47 @@ TEST_F(BinaryRender, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
     EXPECT_EQ(d["render"]["backend"], "null");
     ASSERT_EQ(d["render"]["terrains"].size(), 1u);
     EXPECT_EQ(d["render"]["terrains"][0]["layers"][0], "grass");
+}
+
+// A DISPLAY or WAYLAND_DISPLAY that names a server which is not there (a stale variable from an
+// old session): SDL would fall back to drawing into memory and the game would run for ever with
+// no window. It runs headless instead, says so in one line on stderr, and without a limit of
+// its own stops after the usual ten seconds of frame time.
+TEST_F(BinaryRender, AStaleDisplayIsNoDisplay) {
+    int x = 5000 + int(getpid() % 1000);
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(x)) ||
+           fs::exists("/tmp/.X" + std::to_string(x) + "-lock"))
+        ++x;
+    fs::create_directories(dir / "runtime");
+    fs::permissions(dir / "runtime", fs::perms::owner_all);
+    const std::string runtime = "XDG_RUNTIME_DIR=" + quoted((dir / "runtime").string()) + " ";
+    struct Case {
+        std::string env, reason;
+    };
+    const Case cases[] = {
+        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + runtime + "DISPLAY=:" + std::to_string(x),
+         "DISPLAY=':" + std::to_string(x) + "'"},
+        {"env -u DISPLAY -u SDL_VIDEODRIVER " + runtime + "WAYLAND_DISPLAY=quorvane-nowhere",
+         "WAYLAND_DISPLAY='quorvane-nowhere'"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "data");
+        const std::string dump = (dir / "dump.json").string();
+        const Outcome r =
+            run(c.env + " timeout 60", "--scene fixture_course --dump '" + dump + "'");
+        ASSERT_EQ(r.status, 0) << c.env << "\n" << r.err;
+        std::vector<std::string> said;
+        std::istringstream lines(r.err);
+        for (std::string l; std::getline(lines, l);)
+            if (l.find("display") != std::string::npos) said.push_back(l);
+        ASSERT_EQ(said.size(), 1u) << c.env << "\n" << r.err;
+        EXPECT_EQ(said[0].rfind("warning: no display found; running headless", 0), 0u) << said[0];
+        EXPECT_NE(said[0].find(c.reason), std::string::npos) << said[0];
+        const Json d = readJson(dump);
+        EXPECT_EQ(d["render"]["backend"], "null") << c.env;
+        EXPECT_EQ(d["frame"], 600) << "ten seconds at the fixed step, then the run ends";
+    }
 }
 
 TEST_F(BinaryRender, BenchmarkModePrintsFramesPerSecondAndTriangles) {

@@ -70,6 +70,29 @@ TEST_F(FrontendScenesTest, EachSceneParsesInBuildOrderAndRunsItsFirstFrames) {
     }
 }
 
+// A store whose file is locked, read-only or on a full disk.
+class UnsavedStore : public MemoryStore {
+public:
+    bool saving() const override { return false; }
+};
+
+TEST_F(FrontendScenesTest, TheMenuSaysWhenTheScoreIsNotBeingSaved) {
+    const struct {
+        bool saving;
+        const char* caption;
+    } cases[] = {{true, "TOTAL SCORE"}, {false, "TOTAL SCORE (NOT SAVED)"}};
+    for (const auto& k : cases) {
+        makeStore = [&k]() -> std::unique_ptr<KeyValueStore> {
+            if (k.saving) return std::make_unique<MemoryStore>();
+            return std::make_unique<UnsavedStore>();
+        };
+        bootGame();
+        ASSERT_TRUE(engine->scenes().loadNow("mainmenu"));
+        engine->frame();
+        EXPECT_EQ(textOf("ScoreCaption"), k.caption);
+    }
+}
+
 TEST_F(FrontendScenesTest, FromTheSplashThroughGarageAndLevelSelectionToTheLoadingScreen) {
     presetStore = [](KeyValueStore& s) { s.setInt("SCORE", 2500); };
     app->versionString = QV_VERSION;

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <functional>
 
 #include "frontend/loading_percentage.h"
 #include "frontend/tip_typer.h"
@@ -108,6 +111,91 @@ TEST_F(LoaderTest, ALevelNumberOutsideTheCatalogueOpensNothing) {
         runFor(3);
         EXPECT_EQ(activeScene(), "loading") << level;
     }
+}
+
+// A level whose scene file is broken: the player is told and gets back to the main menu, by the
+// timeout or at once with a key, a click or a touch.
+class BrokenLevelTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        scene("loading",
+              Json::array({object("Loader", Json::array({component(
+                                                "loadingscript", {{"title", "@Title#Text"},
+                                                                  {"counter", "@Counter"},
+                                                                  {"message", "@Message#Text"}})})),
+                           textObject("Title", "LOADING"), textObject("Counter", "0"),
+                           object("Message", Json::array({component("Text")}), false)}));
+        emptyScene("mainmenu");
+        emptyScene("scene1");
+        // Level 1's scene: cut off half-way, as a failed copy would leave it.
+        std::ofstream(assets / "scenes" / "scene1.json") << R"({"objects": [{"id": "Car", "name)";
+    }
+};
+
+TEST_F(BrokenLevelTest, ThePlayerIsToldAndGetsBackToTheMenu) {
+    const struct {
+        const char* how;
+        std::function<void(ScriptedInput&)> act;  // null: wait for the timeout
+        double back;                              // seconds after the failure
+    } cases[] = {
+        {"waits", nullptr, LevelLoader::kBackToMenuAfter},
+        {"presses a key", [](ScriptedInput& in) { in.pressOnce("space"); }, 1.0},
+        {"clicks",
+         [](ScriptedInput& in) {
+             in.setPointer({640, 360}, true);
+         },
+         1.0},
+    };
+    for (const auto& k : cases) {
+        boot("loading");
+        LevelLoader::scene = 1;
+        engine->frame();  // the loader starts
+        runFor(1.0 + 2.0 / 60.0);
+        ASSERT_EQ(activeScene(), "loading") << k.how << ": the broken scene did not replace it";
+        EXPECT_EQ(comp<Text>("Title")->text, "CANNOT LOAD LEVEL 1") << k.how;
+        EXPECT_FALSE(active("Counter")) << k.how;
+        ASSERT_TRUE(active("Message")) << k.how;
+        EXPECT_NE(comp<Text>("Message")->text.find("Back to the menu in"), std::string::npos)
+            << comp<Text>("Message")->text;
+        const double failedAt = engine->realtimeSinceStartup();
+        if (k.act) {
+            runFor(k.back);
+            EXPECT_EQ(activeScene(), "loading") << k.how << ": not before the player acts";
+            k.act(*input);
+        }
+        while (activeScene() == "loading" && engine->realtimeSinceStartup() < failedAt + 10)
+            engine->frame();
+        EXPECT_EQ(activeScene(), "mainmenu") << k.how;
+        EXPECT_NEAR(engine->realtimeSinceStartup() - failedAt, k.back, 3.0 / 60.0) << k.how;
+        input->setPointer({640, 360}, false);
+        const auto lines = logTexts();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) {
+                                    return l.find("level 1 cannot be opened") != std::string::npos;
+                                }),
+                  1)
+            << k.how;
+        logs->clear();
+    }
+}
+
+// The game's own loading screen, with the same broken level: its title and message say so.
+TEST_F(BrokenLevelTest, TheGamesLoadingScreenShowsTheFailure) {
+    fs::copy_file(fs::path(QV_SOURCE_ASSETS) / "scenes" / "loading.json",
+                  assets / "scenes" / "loading.json", fs::copy_options::overwrite_existing);
+    boot("loading");
+    LevelLoader::scene = 1;
+    engine->frame();
+    EXPECT_EQ(comp<Text>("LoadingTitle")->text, "LOADING");
+    EXPECT_FALSE(active("LoadError"));
+    runFor(1.0 + 2.0 / 60.0);
+    ASSERT_EQ(activeScene(), "loading");
+    EXPECT_EQ(comp<Text>("LoadingTitle")->text, "CANNOT LOAD LEVEL 1");
+    EXPECT_FALSE(active("Counter"));
+    EXPECT_TRUE(active("LoadError"));
+    EXPECT_EQ(comp<Text>("LoadError")->text,
+              "The level's file is damaged. Back to the menu in 5 s, or tap or press any key.");
 }
 
 class CounterTest : public GameFixture {

@@ -67,6 +67,7 @@ protected:
         EngineConfig cfg;
         cfg.input = std::move(in);
         cfg.dataDir = (assets / "data").string();
+        if (makeStore) cfg.store = makeStore();
         fs::create_directories(cfg.dataDir);
         engine = std::make_unique<Engine>(std::move(cfg));
         engine->scenes().setSimulatedLoadTime(loadDelay);
@@ -104,6 +105,7 @@ protected:
     std::unique_ptr<Engine> engine;
     ScriptedInput* input = nullptr;
     std::function<void(KeyValueStore&)> presetStore;
+    std::function<std::unique_ptr<KeyValueStore>()> makeStore;  // null: a MemoryStore
     std::shared_ptr<RecordingAppServices> app = std::make_shared<RecordingAppServices>();
     std::shared_ptr<RecordingVideoAdClient> video = std::make_shared<RecordingVideoAdClient>();
     std::shared_ptr<RecordingAnalyticsClient> analytics =

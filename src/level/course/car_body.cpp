@@ -123,8 +123,8 @@ void CarBody::awake() {
 }
 
 void CarBody::update() {
-    auto* sound = gameObject().getComponent<EngineSound>();
-    auto* car = gameObject().getComponent<CarController>();
+    EngineSound* sound = sound_.get(*this);
+    CarController* car = car_.get(*this);
     if (!sound || !car) return;
     sound->speed = car->speed();
     sound->throttle = std::clamp(std::abs(car->throttle), 0.0f, 1.0f);
@@ -139,7 +139,7 @@ void CarBody::update() {
 }
 
 void CarBody::lateUpdate() {
-    auto* car = gameObject().getComponent<CarController>();
+    CarController* car = car_.get(*this);
     if (!car) return;
     const glm::vec3 origin = transform().position();
     for (int i = 0; i < int(wheels_.size()); ++i) {

@@ -9,11 +9,14 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace qv {
 
 template <class T>
 class ClassInfo;
+class CarController;
+class EngineSound;
 class GameObject;
 
 class CarBody : public Behaviour {
@@ -31,6 +34,8 @@ public:
 private:
     std::vector<GameObject*> wheels_;
     bool built_ = false;
+    SiblingComponent<CarController> car_;
+    SiblingComponent<EngineSound> sound_;
 };
 
 }  // namespace qv

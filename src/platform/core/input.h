@@ -42,6 +42,7 @@ public:
         return it == axes_.end() ? 0.0f : it->second;
     }
     const std::unordered_set<std::string>& heldKeys() const { return held_; }
+    bool anyKeyDown() const { return !pressed_.empty(); }
 
 private:
     std::unordered_set<std::string> held_, pressed_, released_;

@@ -22,8 +22,11 @@ public:
 
     // Hands changed keys to the backend; must not wait for the disk.
     void commit();
-    // Waits until everything committed so far is on disk.
+    // Waits until everything committed so far is on disk (or has failed and waits for a retry).
     virtual void flush() {}
+    // False while this run's progress does not reach the disk (the file is locked, unreadable or
+    // read-only, or writes fail); the values still work in memory.
+    virtual bool saving() const { return true; }
 
 protected:
     struct Change {

@@ -141,6 +141,7 @@ void SceneManager::applyPending() {
         auto spec = parseSceneFile(scenePath(name), name, err);
         if (!spec) {
             log::error(err);  // the current scene stays
+            ++failedLoads_;
         } else {
             switchTo(*spec);
         }

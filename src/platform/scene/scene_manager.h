@@ -76,6 +76,9 @@ public:
     int activeSceneIndex() const { return activeIndex_; }
     // Loads that replaced a scene so far.
     int loadCount() const { return loadCount_; }
+    // load()s whose scene file could not be read (the current scene stayed; the log says why): a
+    // screen waiting for its load can tell the player instead of waiting for ever.
+    int failedLoadCount() const { return failedLoads_; }
 
     // Phase 2 of the frame.
     void applyPending();
@@ -94,6 +97,7 @@ private:
     int activeIndex_ = -1;
     int nextSceneId_ = 1;
     int loadCount_ = 0;
+    int failedLoads_ = 0;
     double simulatedLoad_ = 0;
 };
 

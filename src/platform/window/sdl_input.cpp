@@ -18,6 +18,12 @@ std::string sdlKeyName(std::int32_t keycode) {
     return n;
 }
 
+bool isKeyName(const std::string& name) {
+    // SDL reads names without regard to case; the game's names are exactly the lower-case ones.
+    const SDL_Keycode k = SDL_GetKeyFromName(name.c_str());
+    return k != SDLK_UNKNOWN && sdlKeyName(k) == name;
+}
+
 glm::vec3 landscapeAcceleration(const glm::vec3& d, int orientation) {
     switch (orientation) {
         case SDL_ORIENTATION_LANDSCAPE:  // the device's right side up

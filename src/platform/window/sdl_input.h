@@ -29,6 +29,8 @@ namespace qv {
 
 // "Up" -> "up", "Left Shift" -> "left shift"; "" for an unknown key.
 std::string sdlKeyName(std::int32_t keycode);
+// True for a name sdlKeyName gives for some key: what a script may press.
+bool isKeyName(const std::string& name);
 
 // A device accelerometer reading (SDL's axes for the device held upright in portrait) turned
 // into the landscape frame TiltSource uses, for SDL_DisplayOrientation `orientation`.

@@ -62,6 +62,36 @@ TEST_F(SceneRender, BoxSeenFromOutsideOnEverySide) {
     EXPECT_GT(inside.b, inside.r) << "back faces were drawn";
 }
 
+// The renderer keeps its cameras and meshes in lists as they come and go between frames.
+TEST_F(SceneRender, MeshesAndCamerasComingAndGoingBetweenFrames) {
+    RenderSettings::setSkybox(
+        plainSky("t_sky_list", {0.1f, 0.2f, 0.8f, 1}, {0.8f, 0.85f, 0.9f, 1}));
+    GameObject* cam = addCamera("cam", {0, 0, -6}, {0, 0, 0});
+    auto centre = [&](const std::string& name) { return meanColor(frame(name), 76, 41, 84, 49); };
+    auto red = [](glm::vec3 c) { return c.r > c.g + 0.12f && c.r > c.b + 0.12f; };
+    EXPECT_FALSE(red(centre("list_empty")));
+    GameObject* box = engine->createObject("box");
+    box->addComponent<MeshFilter>()->size = glm::vec3(2);
+    box->addComponent<MeshRenderer>()->color = {1, 0, 0, 1};
+    EXPECT_TRUE(red(centre("list_added")));
+    box->setActive(false);
+    EXPECT_FALSE(red(centre("list_inactive")));
+    box->setActive(true);
+    EXPECT_TRUE(red(centre("list_active_again")));
+    // A second camera drawn later (greater depth) paints over the first; disabled, it draws
+    // nothing.
+    GameObject* top = addCamera("top", {0, 0, 6}, {0, 180, 0});
+    top->getComponent<Camera>()->depth = cam->getComponent<Camera>()->depth + 1;
+    top->getComponent<Camera>()->clearFlags = CameraClear::Color;
+    top->getComponent<Camera>()->backgroundColor = {0, 1, 0, 1};
+    engine->destroy(box);
+    const glm::vec3 green = centre("list_second_camera");
+    EXPECT_GT(green.g, green.r + 0.3f) << "the later camera cleared to green over the first";
+    top->getComponent<Camera>()->setEnabled(false);
+    const glm::vec3 sky = centre("list_camera_off");
+    EXPECT_GT(sky.b, sky.r) << "only the first camera's sky; the box is gone";
+}
+
 }  // namespace
 }  // namespace qv::test
 
