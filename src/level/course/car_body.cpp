@@ -142,11 +142,11 @@ CarMotion CarBody::readMotion(CarController& car) {
 }
 
 void CarBody::update() {
-    auto* car = gameObject().getComponent<CarController>();
+    CarController* car = car_.get(*this);
     if (!car) return;
     const CarMotion m = readMotion(*car);
     if (effects_) effects_->update(m);
-    if (auto* sound = gameObject().getComponent<EngineSound>()) {
+    if (EngineSound* sound = sound_.get(*this)) {
         sound->speed = m.speed;
         sound->throttle = std::clamp(std::abs(car->throttle), 0.0f, 1.0f);
         sound->grounded = m.grounded;
@@ -157,7 +157,7 @@ void CarBody::update() {
 }
 
 void CarBody::lateUpdate() {
-    auto* car = gameObject().getComponent<CarController>();
+    CarController* car = car_.get(*this);
     if (!car) return;
     const glm::vec3 origin = transform().position();
     for (int i = 0; i < int(wheels_.size()); ++i) {

@@ -10,12 +10,14 @@
 
 #include "level/course/car_effects.h"
 #include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace qv {
 
 template <class T>
 class ClassInfo;
 class CarController;
+class EngineSound;
 class GameObject;
 
 class CarBody : public Behaviour {
@@ -40,6 +42,8 @@ private:
     glm::vec3 lastVelocity_{0}, lastPosition_{0};
     bool lastGrounded_ = true;
     bool built_ = false;
+    SiblingComponent<CarController> car_;
+    SiblingComponent<EngineSound> sound_;
 };
 
 }  // namespace qv

@@ -144,8 +144,9 @@ bool hasCanvasAbove(const GameObject& o) {
 void UISystem::layout() {
     order_.clear();
     std::vector<Canvas*> canvases;
-    for (Canvas* c : engine_.findObjectsOfType<Canvas>())
-        if (c->isActiveAndEnabled() && !hasCanvasAbove(c->gameObject())) canvases.push_back(c);
+    canvases_.forEach([&canvases](Canvas& c) {
+        if (c.isActiveAndEnabled() && !hasCanvasAbove(c.gameObject())) canvases.push_back(&c);
+    });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (Canvas* c : canvases) {
@@ -364,7 +365,7 @@ void UISystem::afterInput() {
 }
 
 void UISystem::feedDriveAxes() {
-    const OnScreenDrive d = readOnScreenDrive(engine_);
+    const OnScreenDrive d = readOnScreenDrive(driveButtons_);
     Input& in = engine_.input();
     auto feed = [&](const std::string& name, float ui, bool additive) {
         AxisFeed& f = feeds_[name];
@@ -397,7 +398,18 @@ void UISystem::onActiveChanged(GameObject&, bool active) {
     }
 }
 
+void UISystem::onComponentAdded(Component& c) {
+    canvases_.add(c);
+    buttons_.add(c);
+    driveButtons_.add(c);
+    steeringWheels_.add(c);
+}
+
 void UISystem::onComponentRemoved(Component& c) {
+    canvases_.remove(c);
+    buttons_.remove(c);
+    driveButtons_.remove(c);
+    steeringWheels_.remove(c);
     for (auto& [id, p] : pointers_) {
         if (p.pressed.get() == &c) p.pressed.reset();
         if (p.hovered.get() == &c) p.hovered.reset();
@@ -409,9 +421,10 @@ void UISystem::onComponentRemoved(Component& c) {
 std::vector<UIDrawItem> UISystem::drawList() {
     layout();  // pick up what update and the animators changed since input
     std::unordered_map<const Graphic*, const Button*> tinted;
-    for (Button* b : engine_.findObjectsOfType<Button>())
-        if (b->isActiveAndEnabled())
-            if (const Graphic* g = b->graphic()) tinted[g] = b;
+    buttons_.forEach([&tinted](Button& b) {
+        if (b.isActiveAndEnabled())
+            if (const Graphic* g = b.graphic()) tinted[g] = &b;
+    });
     std::vector<UIDrawItem> out;
     for (const Entry& e : order_) {
         RectTransform* rt = e.rect.get();
@@ -461,7 +474,7 @@ std::vector<UIDrawItem> UISystem::drawList() {
 
 std::string UISystem::dumpState() const {
     nlohmann::json buttons = nlohmann::json::array();
-    for (Button* b : engine_.findObjectsOfType<Button>()) {
+    for (Button* b : buttons_.collect()) {
         static const char* names[] = {"normal", "highlighted", "pressed", "disabled"};
         buttons.push_back({{"path", b->gameObject().path()},
                            {"interactable", b->interactable},

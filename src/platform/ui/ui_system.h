@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/component_list.h"
 #include "platform/core/engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -25,8 +26,10 @@ namespace qv {
 
 class Canvas;
 class Button;
+class DriveButton;
 class GameObject;
 class UiNavigator;
+class SteeringWheel;
 
 // Glyph advances for laying text out; the font module gives real ones, the default estimates.
 class TextMeasurer {
@@ -112,9 +115,15 @@ public:
     // the animators changed since input shows at once.
     std::vector<UIDrawItem> drawList();
 
+    // The on-screen driving controls, in creation order (inactive ones included; a walk skips
+    // them).
+    const ComponentList<DriveButton>& driveButtons() const { return driveButtons_; }
+    const ComponentList<SteeringWheel>& steeringWheels() const { return steeringWheels_; }
+
     // EngineSystem
     void afterInput() override;
     void onActiveChanged(GameObject& o, bool active) override;
+    void onComponentAdded(Component& c) override;
     void onComponentRemoved(Component& c) override;
     std::string dumpState() const override;
 
@@ -140,6 +149,10 @@ private:
     void cancel(int id);
     void feedDriveAxes();
     Engine& engine_;
+    ComponentList<Canvas> canvases_;
+    ComponentList<Button> buttons_;
+    ComponentList<DriveButton> driveButtons_;
+    ComponentList<SteeringWheel> steeringWheels_;
     glm::vec2 screen_{1280.0f, 720.0f};
     std::shared_ptr<TextMeasurer> measurer_;
     std::vector<Entry> order_;  // draw order after layout
