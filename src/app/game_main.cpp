@@ -37,11 +37,12 @@ namespace qv {
 namespace {
 
 struct LogSetup {
-    std::shared_ptr<LogSink> err = std::make_shared<StderrSink>();
+    std::shared_ptr<LogSink> err;
     std::shared_ptr<FileSink> file;
     // The demo tells its own story on stdout; its log goes to the file only.
-    LogSetup(const std::string& dataDir, bool toStderr) {
-        if (!toStderr) err.reset();
+    LogSetup(const std::string& dataDir, bool toStderr, bool verbose) {
+        if (toStderr)
+            err = std::make_shared<StderrSink>(verbose ? LogLevel::Debug : LogLevel::Warning);
         if (err) log::addSink(err);
         file = std::make_shared<FileSink>(dataDir + "/quorvane.log");
         if (file->ok()) log::addSink(file);
@@ -64,6 +65,7 @@ void applyDisplaySettings(const Options& opt, const std::string& dataDir) {
     std::error_code ec;
     if (opt.headless || !std::filesystem::exists(path, ec)) return;
     UserSettingsStore chosen(path);
+    if (chosen.keptInMemoryOnly()) return;  // choices we cannot read: the window keeps its own
     const UserSettings& u = chosen.settings();
     WindowSettings w = loadWindowSettings(dataDir);
     w.fullscreen = u.fullscreen;
@@ -221,7 +223,7 @@ int runGame(const Options& given, const char* argv0) {
     // A file-size limit (ulimit -f) makes a write fail instead of killing the game: the saved
     // store then keeps the write and tries again.
     std::signal(SIGXFSZ, SIG_IGN);
-    LogSetup logs(dataDir, !opt.demo);
+    LogSetup logs(dataDir, !opt.demo, opt.verbose);
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
     try {
         registerAllTypes();

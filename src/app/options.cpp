@@ -110,6 +110,8 @@ const std::vector<OptionSpec>& optionTable() {
          "--load-delay takes a number of seconds"},
         {"--bench-render", "SCENE", "render benchmark of a scene (with --frames, --offscreen)",
          text(&Options::benchRender)},
+        {"--verbose", "", "print the whole log on stderr, not only warnings and errors",
+         flag(&Options::verbose)},
         {"--help", "", "this text", flag(&Options::help), {}, "-h"},
         {"--version", "", "the game's version", flag(&Options::version)},
     };

@@ -14,6 +14,7 @@ struct Options {
     bool offline = false;
     bool online = false;       // act as if a network were reachable (scripted runs)
     bool demo = false;         // headless demo: plays a level and prints what happened
+    bool verbose = false;      // the whole log on stderr, not only warnings and errors
     std::string scene;         // start scene; the build's index 0 when empty
     std::optional<int> level;  // sets the level number before the scene starts
     std::optional<double> seconds;

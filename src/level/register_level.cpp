@@ -3,6 +3,7 @@
 #include "game_data/saved_data.h"
 #include "level/chase_camera.h"
 #include "level/game_manager.h"
+#include "level/overhead_camera.h"
 #include "platform/core/reflection.h"
 #include "platform/core/statics.h"
 #include "platform/vehicle/vehicle_input.h"
@@ -16,6 +17,7 @@ void registerLevelTypes(Registry& r) {
     StaticSlots::add(VehicleSettings::playerTag, std::string(tags::kPlayer));
     registerType<GameManager>(r, "GameManager");
     registerType<ChaseCamera>(r, "ChaseCamera");
+    registerType<OverheadCamera>(r, "OverheadCamera");
 }
 
 }  // namespace qv

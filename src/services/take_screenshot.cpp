@@ -19,7 +19,7 @@ void TakeScreenshot::update() {
         ++screenshotCount;
         name = fileName(screenshotCount);
     } while (screenshotExists(engine(), name));
-    captureScreenshot(engine(), name);
+    captureScreenshot(engine(), name, ScreenshotFile::New);
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 // Saves a numbered screenshot ("screenshot<n>.png") each time F9 goes down, skipping every
-// number whose file already exists, so no screenshot is ever overwritten.
+// number where anything already stands (a file, a folder, a link), so nothing is ever
+// overwritten and no link is followed out of the folder.
 #include <string>
 
 #include "platform/core/component.h"

@@ -141,6 +141,25 @@ TEST_F(BinaryTest, AScriptThatSucceedsExitsZeroAndItsDumpSeesTheStore) {
     EXPECT_TRUE(d["store"].is_object());
 }
 
+// The stunt counter writes a line for every physics step its car touches the road: those go
+// to the log file at debug level, and reach the terminal only when asked for.
+TEST_F(BinaryTest, ChattyLinesStayInTheLogFileUnlessVerboseIsAsked) {
+    struct Case {
+        const char* args;
+        bool onStderr;
+    };
+    for (const Case& c : {Case{"", false}, Case{"--verbose ", true}}) {
+        fs::remove_all(dir / "data");
+        const Outcome r =
+            run(std::string(c.args) + "--headless --scene scene1 --level 1 --seconds 6");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string log = readText(dir / "data" / "quorvane.log");
+        EXPECT_GT(linesStartingWith(log, "[debug] Score1").size(), 20u) << c.args;
+        EXPECT_EQ(!linesStartingWith(r.err, "Score1").empty(), c.onStderr) << c.args << r.err;
+        EXPECT_EQ(r.err.find("[info]"), std::string::npos);
+    }
+}
+
 TEST_F(BinaryTest, BadOptionsAndUnknownScenesFailClearly) {
     Outcome r = run("--frames lots");
     EXPECT_EQ(r.status, 2);

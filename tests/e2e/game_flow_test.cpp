@@ -25,7 +25,8 @@ protected:
         for (const Json& s : steps) out << s.dump() << "\n";
     }
     int run(const std::vector<std::string>& args) {
-        std::string words = "--headless --data-dir " + quoted(dir_.string()) + " --assets " +
+        // --verbose: the checks read the log's information lines from the output.
+        std::string words = "--headless --verbose --data-dir " + quoted(dir_.string()) + " --assets " +
                             quoted(QV_SOURCE_ASSETS) + " --script " +
                             quoted((dir_ / "script.jsonl").string());
         for (const auto& a : args) words += " " + quoted(a);
@@ -69,7 +70,7 @@ TEST_F(GameFlowRun, LaunchToAFinishedLevelAndARewardedVideo) {
             dumpTo("loading.json"),
             waitScene(kLevelScene, 3),
             dumpTo("level.json"),
-            wait(140),
+            {{"step", "wait_outcome"}, {"timeout", 140}},
             dumpTo("finished.json"),
             click("panels/completepanel/box/completeMenu"),
             waitScene("mainmenu"),

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "e2e/binary_run.h"
 
@@ -29,6 +30,15 @@ protected:
         const std::string path = (dir / "script.jsonl").string();
         std::ofstream(path) << text;
         return path;
+    }
+    // The course in a window on the virtual X server `display`, through GLX: five frames, then
+    // the screenshot window.png.
+    Outcome runWindowed(int display) {
+        const std::string s = script(
+            "{\"step\": \"frames\", \"count\": 5}\n"
+            "{\"step\": \"screenshot\", \"file\": \"window.png\"}\n");
+        return run("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(display),
+                   "--scene fixture_course --script '" + s + "'");
     }
     // A virtual X server for the desktop path; returns its display number, or -1.
     int startXvfb() {
@@ -94,6 +104,47 @@ TEST_F(BinaryRender, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
     EXPECT_EQ(d["render"]["terrains"][0]["layers"][0], "grass");
 }
 
+// A DISPLAY or WAYLAND_DISPLAY that names a server which is not there (a stale variable from an
+// old session): SDL would fall back to drawing into memory and the game would run for ever with
+// no window. It runs headless instead, says so in one line on stderr, and without a limit of
+// its own stops after the usual ten seconds of frame time.
+TEST_F(BinaryRender, AStaleDisplayIsNoDisplay) {
+    int x = 5000 + int(getpid() % 1000);
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(x)) ||
+           fs::exists("/tmp/.X" + std::to_string(x) + "-lock"))
+        ++x;
+    fs::create_directories(dir / "runtime");
+    fs::permissions(dir / "runtime", fs::perms::owner_all);
+    const std::string runtime = "XDG_RUNTIME_DIR=" + quoted((dir / "runtime").string()) + " ";
+    struct Case {
+        std::string env, reason;
+    };
+    const Case cases[] = {
+        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + runtime + "DISPLAY=:" + std::to_string(x),
+         "DISPLAY=':" + std::to_string(x) + "'"},
+        {"env -u DISPLAY -u SDL_VIDEODRIVER " + runtime + "WAYLAND_DISPLAY=quorvane-nowhere",
+         "WAYLAND_DISPLAY='quorvane-nowhere'"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "data");
+        const std::string dump = (dir / "dump.json").string();
+        const Outcome r =
+            run(c.env + " timeout 60", "--scene fixture_course --dump '" + dump + "'");
+        ASSERT_EQ(r.status, 0) << c.env << "\n" << r.err;
+        std::vector<std::string> said;
+        std::istringstream lines(r.err);
+        for (std::string l; std::getline(lines, l);)
+            if (l.find("display") != std::string::npos) said.push_back(l);
+        ASSERT_EQ(said.size(), 1u) << c.env << "\n" << r.err;
+        EXPECT_EQ(said[0].rfind("warning: no display found; running headless", 0), 0u) << said[0];
+        EXPECT_NE(said[0].find(c.reason), std::string::npos) << said[0];
+        const Json d = readJson(dump);
+        EXPECT_EQ(d["render"]["backend"], "null") << c.env;
+        EXPECT_EQ(d["frame"], 600) << "ten seconds at the fixed step, then the run ends";
+    }
+}
+
 TEST_F(BinaryRender, BenchmarkModePrintsFramesPerSecondAndTriangles) {
     const Outcome r = run("", "--bench-render fixture_course --frames 20 --offscreen");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -109,12 +160,7 @@ TEST_F(BinaryRender, BenchmarkModePrintsFramesPerSecondAndTriangles) {
 TEST_F(BinaryRender, WindowedRunDrawsAndRemembersTheWindowSize) {
     const int display = startXvfb();
     if (display < 0) GTEST_SKIP() << "Xvfb is not installed";
-    const std::string s = script(
-        "{\"step\": \"frames\", \"count\": 5}\n"
-        "{\"step\": \"screenshot\", \"file\": \"window.png\"}\n");
-    const Outcome r =
-        run("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(display),
-            "--scene fixture_course --script '" + s + "'");
+    const Outcome r = runWindowed(display);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readText(dir / "data/quorvane.log").find("running headless"), std::string::npos)
         << readText(dir / "data/quorvane.log");
@@ -133,12 +179,7 @@ TEST_F(BinaryRender, ChosenResolutionOpensTheWindowAtThatSize) {
     fs::create_directories(dir / "data");
     std::ofstream(dir / "data/settings.json")
         << R"({"width": 1024, "height": 576, "fullscreen": false, "vsync": true})";
-    const std::string s = script(
-        "{\"step\": \"frames\", \"count\": 5}\n"
-        "{\"step\": \"screenshot\", \"file\": \"window.png\"}\n");
-    const Outcome r =
-        run("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(display),
-            "--scene fixture_course --script '" + s + "'");
+    const Outcome r = runWindowed(display);
     ASSERT_EQ(r.status, 0) << r.err;
     int w = 0, h = 0;
     ASSERT_TRUE(pngSize(dir / "data/screenshots/window.png", w, h));

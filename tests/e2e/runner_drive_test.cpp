@@ -19,7 +19,8 @@ struct GameRun {
 
 GameRun runGame(const std::string& name, const std::string& args, const std::string& script = {}) {
     const fs::path dir = freshDir("drive-" + name);
-    std::string words = "--headless --assets " + quoted(std::string(QV_TEST_FIXTURES) + "/drive") +
+    // --verbose: the checks read the information lines of the log from stderr.
+    std::string words = "--headless --verbose --assets " + quoted(std::string(QV_TEST_FIXTURES) + "/drive") +
                         " --scene drive --data-dir " + quoted(dir.string()) + " --dump " +
                         quoted((dir / "dump.json").string()) + " " + args;
     if (!script.empty()) {

@@ -1,4 +1,6 @@
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "game_data/build_settings.h"
 #include "platform/render/screenshot.h"
@@ -101,6 +103,87 @@ TEST_F(ScreenshotTest, HoldingTheKeyCapturesOnceAndAReloadedSceneStartsAgainFrom
     pressF9();
     EXPECT_TRUE(exists(2));
     EXPECT_EQ(comp<TakeScreenshot>("Shots")->screenshotCount, 2);
+}
+
+// Whatever stands at screenshot1.png (a link that leads nowhere or out of the folder, a folder
+// of that name) is not a free number: F9 writes screenshot2.png, a plain file, and nothing is
+// written where a link points.
+TEST_F(ScreenshotTest, ANameWhereAnythingStandsIsTakenAndLinksAreNeverFollowed) {
+    boot("menu");
+    const fs::path shots = fs::path(engine->dataDir()) / "screenshots";
+    const fs::path outside = fs::path(engine->dataDir()) / "outside";
+    struct Case {
+        const char* what;
+        std::function<void()> place;  // puts the thing at screenshot1.png
+    };
+    const Case cases[] = {
+        {"a dangling link",
+         [&] { fs::create_symlink(outside / "planted.png", shots / "screenshot1.png"); }},
+        {"a link to a file outside",
+         [&] {
+             std::ofstream(outside / "planted.png") << "keep";
+             fs::create_symlink(outside / "planted.png", shots / "screenshot1.png");
+         }},
+        {"a link to a folder outside",
+         [&] { fs::create_directory_symlink(outside, shots / "screenshot1.png"); }},
+        {"a folder", [&] { fs::create_directory(shots / "screenshot1.png"); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(shots);
+        fs::remove_all(outside);
+        fs::create_directories(shots);
+        fs::create_directories(outside);
+        c.place();
+        const auto before = fs::symlink_status(shots / "screenshot1.png").type();
+        engine->scenes().load("menu");  // numbering starts again from 1
+        engine->frame();
+        pressF9();
+        EXPECT_EQ(comp<TakeScreenshot>("Shots")->screenshotCount, 2) << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(shots / "screenshot2.png"))) << c.what;
+        EXPECT_GT(fs::file_size(shots / "screenshot2.png"), 8u) << c.what;
+        EXPECT_EQ(fs::symlink_status(shots / "screenshot1.png").type(), before) << c.what;
+        EXPECT_FALSE(fs::exists(shots / "screenshot1.png" / "screenshot1.png")) << c.what;
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(outside)) out.push_back(e.path().filename());
+        const bool planted = std::string(c.what) == "a link to a file outside";
+        EXPECT_EQ(out,
+                  planted ? std::vector<std::string>{"planted.png"} : std::vector<std::string>{})
+            << c.what;
+        if (planted) EXPECT_EQ(fs::file_size(outside / "planted.png"), 4u) << "left as it was";
+    }
+}
+
+// The write itself never follows a link either, for a link put in place after the name was
+// found free (New) or a named capture over a link or through a linked folder (Replace).
+TEST_F(ScreenshotTest, TheFileIsOpenedSoThatALinkIsNeverFollowed) {
+    boot("menu");
+    engine->frame();
+    const fs::path shots = fs::path(screenshotDirectory(*engine));
+    const fs::path outside = fs::path(engine->dataDir()) / "outside";
+    struct Case {
+        const char* name;
+        ScreenshotFile how;
+        bool written;  // a plain file now stands at the name
+    };
+    const Case cases[] = {
+        {"late.png", ScreenshotFile::New, false},
+        {"late.png", ScreenshotFile::Replace, true},  // the link is replaced, not followed
+        {"linked/inner.png", ScreenshotFile::Replace, false},
+        {"linked/inner.png", ScreenshotFile::New, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(shots);
+        fs::remove_all(outside);
+        fs::create_directories(shots);
+        fs::create_directories(outside);
+        fs::create_symlink(outside / "late.png", shots / "late.png");
+        fs::create_directory_symlink(outside, shots / "linked");
+        std::string err;
+        EXPECT_EQ(captureScreenshot(*engine, c.name, err, c.how), c.written) << c.name << err;
+        EXPECT_EQ(fs::is_regular_file(fs::symlink_status(shots / c.name)), c.written) << c.name;
+        EXPECT_TRUE(fs::is_empty(outside)) << c.name << ": written through a link";
+        if (!c.written) EXPECT_FALSE(err.empty()) << c.name;
+    }
 }
 
 TEST_F(ScreenshotTest, NoKeyNoCapture) {

@@ -479,8 +479,7 @@ GameObject* CourseBuilder::meshObject(const std::string& name, GameObject* paren
     f->setMesh(std::move(mesh));
     auto* r = o->addComponent<MeshRenderer>();
     std::string err;
-    r->sharedMaterial = Assets::load<Material>(material, err);
-    if (!r->sharedMaterial) log::errorf("course: material '{}': {}", material, err);
+    r->sharedMaterial = Assets::load<Material>(material, err);  // a failure is logged once
     r->color = color;
     return o;
 }

@@ -24,12 +24,12 @@ void StuntCounter::update() {
 }
 
 void StuntCounter::onTriggerStay(Collider& other) {
-    if (other.compareTag("road")) log::info("Score1");
+    if (other.compareTag("road")) log::debug("Score1");  // every physics step on the ground
     jahazmode = false;
 }
 
 void StuntCounter::onTriggerExit(Collider& other) {
-    if (other.compareTag("road")) log::info("scoree");
+    if (other.compareTag("road")) log::debug("scoree");
     jahazmode = true;
 }
 

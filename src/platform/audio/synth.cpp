@@ -1,5 +1,7 @@
 #include "platform/audio/synth.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -23,16 +25,49 @@ struct Context {
     int rate;
     std::string& error;
 
-    double num(const char* key, double fallback) const {
+    // Every number a generator reads comes through here: a value that is not finite or lies
+    // outside lo .. hi is refused by name, so no sample count, seed or gain is ever made from
+    // NaN, infinity or a negative time.
+    bool number(const char* key, double fallback, double lo, double hi, double& out) const {
+        out = raw(key, fallback);
+        if (std::isfinite(out) && out >= lo && out <= hi) return true;
+        error = fmt::format("'{}' is {}; it must be between {} and {}", key, out, lo, hi);
+        return false;
+    }
+    // Unchecked: only for values that a check below looks at (frequencies).
+    double raw(const char* key, double fallback) const {
         return p.contains(key) ? p.at(key).get<double>() : fallback;
     }
     // A duration, checked so one bad file cannot ask for minutes of samples.
     bool duration(const char* key, double fallback, double& out) const {
-        out = num(key, fallback);
+        out = raw(key, fallback);
         if (!(out > 0 && out <= 30)) {
             error = std::string("'") + key + "' must be between 0 and 30 seconds";
             return false;
         }
+        return true;
+    }
+    // Attack and release times: 0 (none) up to the longest clip.
+    bool fade(const char* key, double fallback, double& out) const {
+        return number(key, fallback, 0, 30, out);
+    }
+    bool cutoff(const char* key, double fallback, double& out) const {
+        return number(key, fallback, 0, 100000, out);
+    }
+    // A share such as a mix or a gain: any finite number, brought into 0 .. 1.
+    bool fraction(const char* key, double fallback, double& out) const {
+        out = raw(key, fallback);
+        if (!std::isfinite(out)) {
+            error = fmt::format("'{}' is {}; it must be a number from 0 to 1", key, out);
+            return false;
+        }
+        out = std::clamp(out, 0.0, 1.0);
+        return true;
+    }
+    bool seed(std::uint32_t fallback, std::uint32_t& out) const {
+        double v = 0;
+        if (!number("seed", fallback, 0, 4294967295.0, v)) return false;
+        out = std::uint32_t(v);
         return true;
     }
     bool frequency(double f) const {
@@ -132,33 +167,37 @@ void makeSeamless(std::vector<float>& s, std::size_t fade) {
 using Generator = std::function<bool(const Context&, std::vector<float>&)>;
 
 bool genBeep(const Context& c, std::vector<float>& out) {
-    double d;
+    double d, attack, release;
     Wave w;
-    const double f = c.num("freq", 880);
-    if (!c.duration("duration", 0.15, d) || !c.frequency(f) || !parseWave(c, Wave::Sine, w))
+    const double f = c.raw("freq", 880);
+    if (!c.duration("duration", 0.15, d) || !c.frequency(f) || !parseWave(c, Wave::Sine, w) ||
+        !c.fade("attack", 0.005, attack) || !c.fade("release", 0.03, release))
         return false;
     out.resize(c.count(d));
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = oscillator(w, f * i / c.rate);
-    applyEnvelope(out, c.rate, c.num("attack", 0.005), c.num("release", 0.03));
+    applyEnvelope(out, c.rate, attack, release);
     return true;
 }
 
 bool genHorn(const Context& c, std::vector<float>& out) {
-    double d;
+    double d, vib, depth, lowpass, attack, release;
     Wave w;
-    if (!c.duration("duration", 0.8, d) || !parseWave(c, Wave::Saw, w)) return false;
+    if (!c.duration("duration", 0.8, d) || !parseWave(c, Wave::Saw, w) ||
+        !c.number("vibrato", 5.0, 0, 1000, vib) || !c.fraction("vibratoDepth", 0.004, depth) ||
+        !c.cutoff("lowpass", 2500, lowpass) || !c.fade("attack", 0.02, attack) ||
+        !c.fade("release", 0.15, release))
+        return false;
     std::vector<double> freqs = {440.0, 554.37, 659.25};
     if (c.p.contains("freqs")) freqs = c.p.at("freqs").get<std::vector<double>>();
-    if (freqs.empty()) {
-        c.error = "'freqs' is empty";
+    if (freqs.empty() || freqs.size() > 16) {
+        c.error = "'freqs' must hold 1 to 16 frequencies";
         return false;
     }
     for (double f : freqs)
         if (!c.frequency(f)) return false;
-    const double vib = c.num("vibrato", 5.0), depth = c.num("vibratoDepth", 0.004);
     out.assign(c.count(d), 0.0f);
     std::vector<double> phase(freqs.size(), 0.0);
-    const float k = lowpassCoefficient(c.num("lowpass", 2500), c.rate);
+    const float k = lowpassCoefficient(lowpass, c.rate);
     float lp = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double bend = 1 + depth * std::sin(kTau * vib * i / c.rate);
@@ -170,19 +209,21 @@ bool genHorn(const Context& c, std::vector<float>& out) {
         lp += k * (v - lp);  // takes the buzz off the raw waves
         out[i] = lp;
     }
-    applyEnvelope(out, c.rate, c.num("attack", 0.02), c.num("release", 0.15));
+    applyEnvelope(out, c.rate, attack, release);
     return true;
 }
 
 bool genSweep(const Context& c, std::vector<float>& out) {
-    double d;
+    double d, noiseShare, attack, release;
+    std::uint32_t seed;
     Wave w;
-    const double from = c.num("from", 200), to = c.num("to", 800);
+    const double from = c.raw("from", 200), to = c.raw("to", 800);
     if (!c.duration("duration", 1.0, d) || !c.frequency(from) || !c.frequency(to) ||
-        !parseWave(c, Wave::Sine, w))
+        !parseWave(c, Wave::Sine, w) || !c.fraction("noise", 0.0, noiseShare) || !c.seed(7, seed) ||
+        !c.fade("attack", 0.05, attack) || !c.fade("release", 0.2, release))
         return false;
-    const float breath = float(std::clamp(c.num("noise", 0.0), 0.0, 1.0));
-    Noise noise(std::uint32_t(c.num("seed", 7)));
+    const float breath = float(noiseShare);
+    Noise noise(seed);
     const float k = lowpassCoefficient(1200, c.rate);
     float lp = 0;
     out.resize(c.count(d));
@@ -193,18 +234,20 @@ bool genSweep(const Context& c, std::vector<float>& out) {
         lp += k * (noise.next() - lp);
         out[i] = oscillator(w, phase) * (1 - breath) + 3 * lp * breath;
     }
-    applyEnvelope(out, c.rate, c.num("attack", 0.05), c.num("release", 0.2));
+    applyEnvelope(out, c.rate, attack, release);
     return true;
 }
 
 bool genNotes(const Context& c, std::vector<float>& out) {
     Wave w;
-    if (!parseWave(c, Wave::Triangle, w)) return false;
+    double gap, release;
+    if (!parseWave(c, Wave::Triangle, w) || !c.fade("gap", 0.02, gap) ||
+        !c.fade("noteRelease", 0.04, release))
+        return false;
     if (!c.p.contains("notes") || !c.p.at("notes").is_array() || c.p.at("notes").empty()) {
         c.error = "'notes' must be a list of [freq, duration]";
         return false;
     }
-    const double gap = c.num("gap", 0.02), release = c.num("noteRelease", 0.04);
     double total = 0;
     for (const auto& n : c.p.at("notes")) {
         const double f = n.at(0).get<double>(), d = n.at(1).get<double>();
@@ -232,14 +275,17 @@ bool genNotes(const Context& c, std::vector<float>& out) {
 }
 
 bool genNoise(const Context& c, std::vector<float>& out) {
-    double d;
-    if (!c.duration("duration", 1.0, d)) return false;
-    const double lp0 = c.num("lowpass", 4000), lp1 = c.num("sweepTo", lp0);
-    const float hp = lowpassCoefficient(c.num("highpass", 100), c.rate);
-    const double wobble = c.num("wobble", 0.0);
+    double d, lp0, lp1, highpass, wobble, attack, release;
+    std::uint32_t seed;
+    if (!c.duration("duration", 1.0, d) || !c.cutoff("lowpass", 4000, lp0) ||
+        !c.cutoff("sweepTo", lp0, lp1) || !c.cutoff("highpass", 100, highpass) ||
+        !c.number("wobble", 0.0, 0, 1000, wobble) || !c.seed(1, seed) ||
+        !c.fade("attack", 0.05, attack) || !c.fade("release", 0.2, release))
+        return false;
+    const float hp = lowpassCoefficient(highpass, c.rate);
     const bool loop = c.p.value("loop", false);
     const std::size_t fade = loop ? c.count(0.05) : 0;
-    Noise noise(std::uint32_t(c.num("seed", 1)));
+    Noise noise(seed);
     out.resize(c.count(d) + fade);
     float low = 0, low2 = 0, bass = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -257,16 +303,19 @@ bool genNoise(const Context& c, std::vector<float>& out) {
     if (loop)
         makeSeamless(out, fade);
     else
-        applyEnvelope(out, c.rate, c.num("attack", 0.05), c.num("release", 0.2));
+        applyEnvelope(out, c.rate, attack, release);
     return true;
 }
 
 bool genThump(const Context& c, std::vector<float>& out) {
-    double d;
-    const double from = c.num("from", 120), to = c.num("to", 40);
-    if (!c.duration("duration", 0.35, d) || !c.frequency(from) || !c.frequency(to)) return false;
-    const float click = float(std::clamp(c.num("click", 0.3), 0.0, 1.0));
-    Noise noise(std::uint32_t(c.num("seed", 3)));
+    double d, clickShare;
+    std::uint32_t seed;
+    const double from = c.raw("from", 120), to = c.raw("to", 40);
+    if (!c.duration("duration", 0.35, d) || !c.frequency(from) || !c.frequency(to) ||
+        !c.fraction("click", 0.3, clickShare) || !c.seed(3, seed))
+        return false;
+    const float click = float(clickShare);
+    Noise noise(seed);
     out.resize(c.count(d));
     double phase = 0;
     const double tau = d / 5;
@@ -282,10 +331,15 @@ bool genThump(const Context& c, std::vector<float>& out) {
 
 bool genEngine(const Context& c, std::vector<float>& out) {
     double d;
-    const double f = c.num("freq", 55);
+    const double f = c.raw("freq", 55);
     if (!c.duration("duration", 1.0, d) || !c.frequency(f)) return false;
     std::vector<double> harmonics = {1.0, 0.7, 0.45, 0.3, 0.2, 0.12};
     if (c.p.contains("harmonics")) harmonics = c.p.at("harmonics").get<std::vector<double>>();
+    if (harmonics.size() > 64 || std::any_of(harmonics.begin(), harmonics.end(),
+                                             [](double h) { return !(std::abs(h) <= 100); })) {
+        c.error = "'harmonics' must hold at most 64 amplitudes between -100 and 100";
+        return false;
+    }
     // A whole number of cycles over the clip, so the loop has no seam at any pitch.
     const double cycles = std::max(1.0, std::round(d * f));
     out.resize(c.count(cycles / f));
@@ -301,9 +355,10 @@ bool genEngine(const Context& c, std::vector<float>& out) {
 
 bool genClick(const Context& c, std::vector<float>& out) {
     double d;
-    const double f = c.num("freq", 1800);
-    if (!c.duration("duration", 0.04, d) || !c.frequency(f)) return false;
-    Noise noise(std::uint32_t(c.num("seed", 5)));
+    std::uint32_t seed;
+    const double f = c.raw("freq", 1800);
+    if (!c.duration("duration", 0.04, d) || !c.frequency(f) || !c.seed(5, seed)) return false;
+    Noise noise(seed);
     out.resize(c.count(d));
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = double(i) / c.rate;
@@ -343,21 +398,24 @@ std::shared_ptr<AudioClip> synthesiseClip(const Json& params, const std::string&
             error = "sound '" + name + "': unknown type '" + type + "'";
             return nullptr;
         }
-        const int rate = params.value("sampleRate", 44100);
-        if (rate < 8000 || rate > 96000) {
-            error = "sound '" + name + "': sampleRate must be 8000 .. 96000";
+        // Read as a number first: a rate of 1e12 must be refused, not converted to an int.
+        const double rateValue = params.value("sampleRate", 44100.0);
+        if (!(rateValue >= 8000 && rateValue <= 96000) || rateValue != std::floor(rateValue)) {
+            error = "sound '" + name + "': sampleRate must be a whole number 8000 .. 96000";
             return nullptr;
         }
+        const int rate = int(rateValue);
         auto clip = std::make_shared<AudioClip>();
         clip->name = name;
         clip->sampleRate = rate;
         std::string why;
         Context c{params, rate, why};
-        if (!g->second(c, clip->samples)) {
+        double volume = 0;
+        if (!g->second(c, clip->samples) || !c.fraction("volume", 0.8, volume)) {
             error = "sound '" + name + "': " + why;
             return nullptr;
         }
-        normalise(clip->samples, float(std::clamp(params.value("volume", 0.8), 0.0, 1.0)));
+        normalise(clip->samples, float(volume));
         return clip;
     } catch (const Json::exception& e) {
         error = "sound '" + name + "': " + e.what();

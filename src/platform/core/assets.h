@@ -1,7 +1,9 @@
 #pragma once
 // Shared data assets (materials, sky materials, texture sets, clips) by name. Each asset type
-// registers one loader; loaded assets are cached per name. Loading may run on the background
-// scene-load thread, so the cache is locked.
+// registers one loader; loaded assets are cached per name. A name that fails to load is
+// remembered too: the log gets one error line for it, and later loads fail at once with the same
+// reason (a broken texture on a terrain is asked for every frame, a broken material by every
+// road segment). Loading may run on the background scene-load thread, so the cache is locked.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,6 +42,7 @@ public:
         loaders()[typeid(T)] = [loader](const std::string& n, std::string& e) {
             return std::static_pointer_cast<void>(loader(n, e));
         };
+        forgetFailures(typeid(T).name());  // the new loader may read them
     }
 
     template <class T>
@@ -49,6 +52,10 @@ public:
         auto& cache = cacheMap();
         if (auto it = cache.find(key); it != cache.end())
             return Asset<T>(std::static_pointer_cast<T>(it->second), name);
+        if (auto it = failures().find(key); it != failures().end()) {
+            error = it->second;
+            return {};
+        }
         auto l = loaders().find(typeid(T));
         if (l == loaders().end()) {
             error = "no loader for asset '" + name + "'";
@@ -57,6 +64,7 @@ public:
         auto p = l->second(name, error);
         if (!p) {
             if (error.empty()) error = "asset '" + name + "' not found";
+            reportFailure(key, name, error);
             return {};
         }
         cache[key] = p;
@@ -67,13 +75,17 @@ public:
     template <class T>
     static Asset<T> put(const std::string& name, std::shared_ptr<T> value) {
         std::lock_guard lock(mutex());
-        cacheMap()[std::string(typeid(T).name()) + "|" + name] = value;
+        const std::string key = std::string(typeid(T).name()) + "|" + name;
+        cacheMap()[key] = value;
+        failures().erase(key);
         return Asset<T>(std::move(value), name);
     }
 
+    // Forgets loaded assets and remembered failures (the files may have changed).
     static void clearCache() {
         std::lock_guard lock(mutex());
         cacheMap().clear();
+        failures().clear();
     }
 
     // Root folder of the game's data (assets/); set once at start-up.
@@ -85,6 +97,10 @@ private:
     static std::recursive_mutex& mutex();
     static std::unordered_map<std::type_index, AnyLoader>& loaders();
     static std::unordered_map<std::string, std::shared_ptr<void>>& cacheMap();
+    static std::unordered_map<std::string, std::string>& failures();  // key -> reason
+    static void reportFailure(const std::string& key, const std::string& name,
+                              const std::string& reason);
+    static void forgetFailures(const std::string& typePrefix);
 };
 
 }  // namespace qv

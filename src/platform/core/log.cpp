@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace qv {
 
@@ -31,23 +32,52 @@ void CaptureSink::clear() {
 }
 
 void StderrSink::write(const LogLine& line) {
-    std::fprintf(stderr, "%s%s\n", line.level == LogLevel::Error ? "error: " : "",
-                 line.text.c_str());
+    if (line.level < least_) return;
+    const char* prefix = line.level == LogLevel::Error     ? "error: "
+                         : line.level == LogLevel::Warning ? "warning: "
+                                                           : "";
+    std::fprintf(stderr, "%s%s\n", prefix, line.text.c_str());
 }
 
-FileSink::FileSink(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "a");
+FileSink::FileSink(const std::string& path, std::uintmax_t rotateAt)
+    : path_(path), rotateAt_(rotateAt) {
+    std::error_code ec;
+    const auto existing = std::filesystem::file_size(path_, ec);
+    if (!ec && existing >= rotateAt_) {
+        rotate();
+        return;
+    }
+    open();
 }
 
 FileSink::~FileSink() {
     if (file_) std::fclose(file_);
 }
 
+void FileSink::open() {
+    file_ = std::fopen(path_.c_str(), "a");
+    if (!file_) return;
+    std::setvbuf(file_, nullptr, _IOFBF, 64 * 1024);  // room for a few seconds of debug lines
+    std::fseek(file_, 0, SEEK_END);
+    const long at = std::ftell(file_);
+    size_ = at > 0 ? std::uintmax_t(at) : 0;
+}
+
+void FileSink::rotate() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ec;
+    std::filesystem::rename(path_, path_ + ".1", ec);
+    open();
+}
+
 void FileSink::write(const LogLine& line) {
     if (!file_) return;
-    std::fprintf(file_, "%s %s\n", line.level == LogLevel::Error ? "[error]" : "[info] ",
-                 line.text.c_str());
-    std::fflush(file_);
+    static constexpr const char* kPrefix[] = {"[debug]", "[info] ", "[warn] ", "[error]"};
+    const int n = std::fprintf(file_, "%s %s\n", kPrefix[int(line.level)], line.text.c_str());
+    if (n > 0) size_ += std::uintmax_t(n);
+    if (line.level >= LogLevel::Warning) std::fflush(file_);
+    if (size_ >= rotateAt_) rotate();
 }
 
 namespace {

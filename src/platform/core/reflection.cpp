@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/core/log.h"
 
@@ -20,6 +21,21 @@ std::unordered_map<std::type_index, Assets::AnyLoader>& Assets::loaders() {
 std::unordered_map<std::string, std::shared_ptr<void>>& Assets::cacheMap() {
     static std::unordered_map<std::string, std::shared_ptr<void>> c;
     return c;
+}
+std::unordered_map<std::string, std::string>& Assets::failures() {
+    static std::unordered_map<std::string, std::string> f;
+    return f;
+}
+void Assets::reportFailure(const std::string& key, const std::string& name,
+                           const std::string& reason) {
+    failures()[key] = reason;
+    log::errorf("cannot load '{}': {}", name, reason);
+}
+void Assets::forgetFailures(const std::string& typePrefix) {
+    const std::string prefix = typePrefix + "|";
+    auto& f = failures();
+    for (auto it = f.begin(); it != f.end();)
+        it = it->first.rfind(prefix, 0) == 0 ? f.erase(it) : std::next(it);
 }
 namespace {
 std::string& assetRoot() {

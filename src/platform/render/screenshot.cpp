@@ -1,5 +1,11 @@
 #include "platform/render/screenshot.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -25,6 +31,106 @@ bool safeName(const std::string& name) {
     return true;
 }
 
+// A file descriptor that closes itself.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+std::string lastError() {
+    return std::strerror(errno);
+}
+
+// Opens the folder that holds `name` below the screenshots folder, making missing folders on
+// the way; every step below the screenshots folder refuses to follow a link.
+int openParent(const fs::path& base, const fs::path& name, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(base, ec);
+    int dir = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        error = "cannot open the folder '" + base.string() + "': " + lastError();
+        return -1;
+    }
+    for (const auto& part : name.parent_path()) {
+        if (part.empty() || part == ".") continue;
+        if (mkdirat(dir, part.c_str(), 0755) != 0 && errno != EEXIST) {
+            error = "cannot make the folder '" + part.string() + "': " + lastError();
+            close(dir);
+            return -1;
+        }
+        const int next = openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(dir);
+        if (next < 0) {
+            error = "'" + part.string() + "' is not a folder: " + lastError();
+            return -1;
+        }
+        dir = next;
+    }
+    return dir;
+}
+
+struct PngOut {
+    int fd;
+    bool ok = true;
+};
+
+void writePngBytes(void* context, void* data, int size) {
+    auto* out = static_cast<PngOut*>(context);
+    const char* p = static_cast<const char*>(data);
+    while (out->ok && size > 0) {
+        const ssize_t n = write(out->fd, p, std::size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            out->ok = false;
+            break;
+        }
+        p += n;
+        size -= int(n);
+    }
+}
+
+// Creates `leaf` in `dir` only where nothing stands (O_EXCL does not follow a link either) and
+// writes the picture into it; a failed write removes the new file.
+bool writeNewPng(int dir, const std::string& leaf, const FrameImage& img, std::string& error) {
+    Fd file(openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (file.fd < 0) {
+        error = "cannot create '" + leaf + "': " + lastError();
+        return false;
+    }
+    PngOut out{file.fd};
+    const bool encoded = stbi_write_png_to_func(writePngBytes, &out, img.width, img.height, 4,
+                                                img.rgba.data(), img.width * 4) != 0;
+    if (!encoded || !out.ok) {
+        error = "cannot write '" + leaf + "': " + (out.ok ? "PNG encoding failed" : lastError());
+        unlinkat(dir, leaf.c_str(), 0);
+        return false;
+    }
+    return true;
+}
+
+bool writePng(const fs::path& base, const std::string& name, const FrameImage& img,
+              ScreenshotFile how, std::string& error) {
+    Fd dir(openParent(base, fs::path(name), error));
+    if (dir.fd < 0) return false;
+    const std::string leaf = fs::path(name).filename().string();
+    if (how == ScreenshotFile::New) return writeNewPng(dir.fd, leaf, img, error);
+    // Written beside the old file and renamed over it: the name is replaced, never followed.
+    const std::string temp = "." + leaf + ".partial-" + std::to_string(getpid());
+    unlinkat(dir.fd, temp.c_str(), 0);
+    if (!writeNewPng(dir.fd, temp, img, error)) return false;
+    if (renameat(dir.fd, temp.c_str(), dir.fd, leaf.c_str()) != 0) {
+        error = "cannot replace '" + leaf + "': " + lastError();
+        unlinkat(dir.fd, temp.c_str(), 0);
+        return false;
+    }
+    return true;
+}
+
 FrameImage flatPicture(glm::vec4 color) {
     FrameImage img;
     img.width = 160;
@@ -41,7 +147,8 @@ std::string screenshotDirectory(const Engine& engine) {
     return base + "/screenshots";
 }
 
-bool captureScreenshot(Engine& engine, const std::string& name, std::string& error) {
+bool captureScreenshot(Engine& engine, const std::string& name, std::string& error,
+                       ScreenshotFile how) {
     if (!safeName(name)) {
         error = "screenshot name '" + name + "' must be a relative path inside the folder";
         return false;
@@ -56,20 +163,12 @@ bool captureScreenshot(Engine& engine, const std::string& name, std::string& err
         error = "no frame has been drawn yet";
         return false;
     }
-    const fs::path path = fs::path(screenshotDirectory(engine)) / name;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (!stbi_write_png(path.string().c_str(), img.width, img.height, 4, img.rgba.data(),
-                        img.width * 4)) {
-        error = "cannot write '" + path.string() + "'";
-        return false;
-    }
-    return true;
+    return writePng(screenshotDirectory(engine), name, img, how, error);
 }
 
-bool captureScreenshot(Engine& engine, const std::string& name) {
+bool captureScreenshot(Engine& engine, const std::string& name, ScreenshotFile how) {
     std::string error;
-    if (captureScreenshot(engine, name, error)) return true;
+    if (captureScreenshot(engine, name, error, how)) return true;
     log::errorf("screenshot: {}", error);
     return false;
 }
@@ -77,7 +176,9 @@ bool captureScreenshot(Engine& engine, const std::string& name) {
 bool screenshotExists(const Engine& engine, const std::string& name) {
     if (!safeName(name)) return false;
     std::error_code ec;
-    return fs::is_regular_file(fs::path(screenshotDirectory(engine)) / name, ec);
+    const auto st = fs::symlink_status(fs::path(screenshotDirectory(engine)) / name, ec);
+    // A name we cannot look at (a folder on the way we may not enter) is not free either.
+    return st.type() != fs::file_type::not_found;
 }
 
 }  // namespace qv

@@ -41,13 +41,9 @@ void UiOverlay::draw(Engine& engine, UiPainter& painter) {
     for (const UiPrimitive& p : prims) {
         if (p.kind == UiPrimitive::Kind::Rect) {
             const Texture* tex = nullptr;
-            if (!p.texture.empty() && !missingTextures_.count(p.texture)) {
-                std::string err;
+            if (!p.texture.empty()) {
+                std::string err;  // a broken image draws plain; the asset cache reports it once
                 tex = Assets::load<Texture>(p.texture, err).get();
-                if (!tex) {
-                    log::errorf("UI image: {}", err);
-                    missingTextures_.insert(p.texture);
-                }
             }
             painter.rect(p.min, p.max, p.color, p.cornerRadius, tex, p.rotationDegrees);
         } else if (text_ && p.atlas >= 0 && p.atlas < int(text_->atlases().size())) {

@@ -3,7 +3,6 @@
 // quads (platform/ui/ui_primitives.h), through a UiPainter. Loads DejaVu Sans once; without it
 // the UI still draws its images, text is left out and the log says which package to install.
 #include <memory>
-#include <set>
 #include <string>
 
 namespace qv {
@@ -21,7 +20,6 @@ private:
     void loadFont(Engine& engine);
     std::shared_ptr<UiText> text_;
     bool fontTried_ = false;
-    std::set<std::string> missingTextures_;
 };
 
 // Gives the backend the UI overlay when the engine has a UISystem, and tells the UI the screen

@@ -1,12 +1,16 @@
 #include "platform/services/user_settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 
 #include "platform/audio/audio.h"
+#include "platform/core/damaged_copy.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/vehicle/vehicle_input.h"
@@ -54,38 +58,97 @@ std::string defaultUserSettingsPath() {
     return (dir / "settings.json").string();
 }
 
+namespace {
+
+// The process reads the same settings file more than once (the window's size before the
+// window opens, then the rest); a file it cannot read is reported the first time only.
+bool firstReportFor(const std::string& path) {
+    static std::set<std::string> reported;
+    return reported.insert(path).second;
+}
+
+// A size in pixels: read as a number first, so that 1e12 is refused instead of being turned
+// into an int. False when it is not a whole number within lo .. hi.
+bool pixelsIn(const Json& j, const char* key, int lo, int hi, int& out) {
+    if (!j.contains(key)) return true;
+    const double v = j.at(key).get<double>();
+    if (!(v >= lo && v <= hi) || v != std::floor(v)) return false;
+    out = int(v);
+    return true;
+}
+
+}  // namespace
+
 UserSettingsStore::UserSettingsStore(std::string path) : path_(std::move(path)) {
     load();
 }
 
+void UserSettingsStore::cannotRead(const std::string& why) {
+    memoryOnly_ = true;
+    if (firstReportFor(path_))
+        log::errorf(
+            "settings file '{}' cannot be read ({}); running with the default settings, "
+            "and changes made in this run are not saved",
+            path_, why);
+}
+
 void UserSettingsStore::load() {
-    if (path_.empty() || !fs::exists(path_)) return;
+    if (path_.empty()) return;
+    // Never the throwing overloads: a folder we may not enter must not end the game.
+    std::error_code ec;
+    const fs::file_status st = fs::status(path_, ec);
+    if (st.type() == fs::file_type::not_found) return;  // a first run: defaults, saved later
+    if (ec) return cannotRead(ec.message());
+    if (st.type() != fs::file_type::regular) return cannotRead("it is not a regular file");
+    std::string text;
+    {
+        std::ifstream in(path_, std::ios::binary);
+        if (!in) return cannotRead(std::error_code(errno, std::generic_category()).message());
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        if (in.bad()) return cannotRead("a read error");
+        text = ss.str();
+    }
+    // The file was read: what is wrong from here on is its content.
     try {
-        std::ifstream in(path_);
-        const Json j = Json::parse(in);
+        const Json j = Json::parse(text);
         UserSettings s;
-        s.masterVolume = j.value("masterVolume", s.masterVolume);
+        s.masterVolume = float(std::clamp(j.value("masterVolume", 1.0), 0.0, 1.0));
         s.fullscreen = j.value("fullscreen", s.fullscreen);
-        s.width = j.value("width", s.width);
-        s.height = j.value("height", s.height);
+        if (!pixelsIn(j, "width", 320, 16384, s.width) ||
+            !pixelsIn(j, "height", 240, 16384, s.height)) {
+            log::errorf("settings file '{}': the size {} x {} is out of range; using {}x{}", path_,
+                        j.value("width", Json(s.width)).dump(),
+                        j.value("height", Json(s.height)).dump(), UserSettings{}.width,
+                        UserSettings{}.height);
+            s.width = UserSettings{}.width;
+            s.height = UserSettings{}.height;
+        }
         s.vsync = j.value("vsync", s.vsync);
         s.quality = j.value("quality", s.quality);
         s.steering = j.value("steering", s.steering);
         s.sanitise();
         settings_ = s;
     } catch (const std::exception& e) {
-        const std::string aside = path_ + ".damaged";
-        std::error_code ec;
+        const std::string aside = freeDamagedName(path_);
         fs::rename(path_, aside, ec);
-        log::errorf(
-            "settings file '{}' could not be read ({}); moved it to '{}' and started "
-            "from the defaults",
-            path_, e.what(), aside);
+        memoryOnly_ = bool(ec);  // a file that could not be moved is not written over either
+        if (ec)
+            log::errorf(
+                "settings file '{}' could not be read ({}) nor moved aside ({}); started from "
+                "the defaults",
+                path_, e.what(), ec.message());
+        else
+            log::errorf(
+                "settings file '{}' could not be read ({}); moved it to '{}' and started "
+                "from the defaults",
+                path_, e.what(), aside);
     }
 }
 
 bool UserSettingsStore::save() {
     if (path_.empty()) return true;
+    if (memoryOnly_) return false;  // said so once at start; the unread file stays as it was
     settings_.sanitise();
     const UserSettings& s = settings_;
     const Json j{{"masterVolume", s.masterVolume},

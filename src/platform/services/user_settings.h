@@ -1,8 +1,11 @@
 #pragma once
 // The player's own settings: master volume, display mode, graphics quality and the steering
 // the game starts with. They live in a small JSON file in the user's configuration folder
-// ($XDG_CONFIG_HOME/quorvane/settings.json, else ~/.config/quorvane/settings.json). A damaged
-// or missing file gives the defaults; a damaged one is moved aside, never deleted.
+// ($XDG_CONFIG_HOME/quorvane/settings.json, else ~/.config/quorvane/settings.json). A missing
+// file gives the defaults. A file that was read but is not valid settings is moved aside to
+// settings.json.damaged-YYYYMMDD-HHMMSS (never deleted, never over an earlier copy). A file or
+// folder that cannot be read at all is left alone: the run keeps the defaults in memory and
+// writes nothing, so the player's file is not replaced by defaults.
 #include <string>
 #include <vector>
 
@@ -33,12 +36,16 @@ public:
     UserSettings& settings() { return settings_; }
     const UserSettings& settings() const { return settings_; }
     // Writes the file through a temporary and a rename; false (and a log line) on failure.
+    // False without writing when the file could not be read at start (see above).
     bool save();
+    bool keptInMemoryOnly() const { return memoryOnly_; }
 
 private:
     void load();
+    void cannotRead(const std::string& why);
     std::string path_;
     UserSettings settings_;
+    bool memoryOnly_ = false;
 };
 
 // $XDG_CONFIG_HOME/quorvane/settings.json, else ~/.config/quorvane/settings.json.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace qv {
 
@@ -96,6 +97,7 @@ private:
     void applyDownforce(float forwardSpeed);
 
     std::unique_ptr<VehicleImpl> impl_;
+    SiblingComponent<Rigidbody> body_;
     float steerAngle_ = 0;
     int hookId_ = -1;
 };

@@ -23,7 +23,7 @@ std::unique_ptr<Display> Display::open(const DisplayRequest& r) {
     if (offscreen) {
         auto backend = makeOffscreenBackend(r.offscreenSize, err);
         if (!backend) {
-            log::infof("cannot render offscreen ({}); running headless", err);
+            log::warningf("cannot render offscreen ({}); running headless", err);
             return d;
         }
         d->describe_ = backend->describe();
@@ -31,14 +31,17 @@ std::unique_ptr<Display> Display::open(const DisplayRequest& r) {
         d->mode_ = DisplayMode::Offscreen;
         return d;
     }
-    if (!displayAvailable()) {
-        log::info("no display found; running headless");
+    if (std::string why; !displayAvailable(why)) {
+        if (why.empty())
+            log::warning("no display found; running headless");
+        else
+            log::warningf("no display found; running headless ({})", why);
         return d;
     }
     auto window = SdlWindow::open(r.dataDir, err);
     auto backend = window ? GlRenderBackend::create(window, err) : nullptr;
     if (!backend) {
-        log::infof("cannot open the game window ({}); running headless", err);
+        log::warningf("cannot open the game window ({}); running headless", err);
         return d;
     }
     d->describe_ = backend->describe();

@@ -2,7 +2,7 @@
 // Chooses how a run shows itself: a desktop window, an offscreen framebuffer (no display
 // server: screenshots, render tests, benchmarks) or headless (null renderer, fixed clock).
 // Headless when asked; offscreen when asked or SDL_VIDEODRIVER=offscreen; otherwise a window
-// when a display can be opened, else headless with one info line.
+// when a display can be opened, else headless with one warning line.
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>

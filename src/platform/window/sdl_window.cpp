@@ -25,14 +25,39 @@ struct SdlWindow::Impl {
     }
 };
 
-bool displayAvailable() {
+namespace {
+// When the server that DISPLAY or WAYLAND_DISPLAY names is gone, SDL falls back to a driver
+// that draws into memory; its "window" is never seen and never closes.
+bool showsWindows(const char* driver) {
+    const std::string d = driver ? driver : "";
+    return !d.empty() && d != "offscreen" && d != "dummy";
+}
+
+std::string namedDisplays() {
+    std::string s;
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(var); v && *v)
+            s += fmt::format("{}{}='{}'", s.empty() ? "" : ", ", var, v);
+    return s;
+}
+}  // namespace
+
+bool displayAvailable(std::string& why) {
+    why.clear();
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && std::string(driver) == "offscreen") return false;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const bool ok = SDL_GetNumVideoDisplays() > 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = fmt::format("{}: {}", namedDisplays(), SDL_GetError());
+        return false;
+    }
+    const bool real = showsWindows(SDL_GetCurrentVideoDriver());
+    const bool ok = real && SDL_GetNumVideoDisplays() > 0;
+    if (ok) return true;  // stays connected for the window: see the header
+    why = real ? fmt::format("{}: SDL sees no screen", namedDisplays())
+               : fmt::format("{}: no display server answers", namedDisplays());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return ok;
+    return false;
 }
 
 SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -49,6 +74,11 @@ std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::stri
     }
     if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) log::info("no motion sensors: tilt is off");
     auto impl = std::make_unique<Impl>();
+    if (!showsWindows(SDL_GetCurrentVideoDriver())) {
+        error = fmt::format("SDL found no display, only its '{}' driver",
+                            SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
+        return nullptr;
+    }
     const WindowSettings s = loadWindowSettings(dataDir);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

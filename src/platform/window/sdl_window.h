@@ -54,7 +54,11 @@ private:
     std::unique_ptr<SdlInput> input_;
 };
 
-// True when SDL can open a video display (X11/Wayland) here.
-bool displayAvailable();
+// True when SDL can open a video display (X11/Wayland) here; otherwise false with the reason in
+// `why` (empty when no display is named at all). On success SDL's video stays initialised for
+// the window that follows: an X server with no other client (Xvfb) resets when its last client
+// leaves, and a window opened during that reset would find no server and fall back to SDL's
+// invisible offscreen driver.
+bool displayAvailable(std::string& why);
 
 }  // namespace qv

@@ -2,9 +2,11 @@
 // that crosses itself, hills through the asphalt, jumps without a gap, no way for opponents to
 // follow the road) is checked on the real course files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -218,6 +220,46 @@ TEST_P(CourseTest, LooseObstaclesStandOnTheRoadAndComeToRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCourses, CourseTest, ::testing::Range(1, 9));
+
+// A broken material asked for by every road segment or every roadside prop: the course still
+// builds, and the log has one line for it, not one per piece.
+TEST(CourseAssets, ABrokenMaterialIsReportedOnceForTheWholeCourse) {
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::path(QV_BUILD_DIR) / "test-course-assets" / ("broken-" + std::to_string(::getpid()));
+    registerAllTypes();
+    for (const char* broken : {"course_road", "course_prop", "course_rail"}) {
+        fs::remove_all(root);
+        fs::create_directories(root / "materials");
+        for (const auto& e : fs::directory_iterator(QV_SOURCE_ASSETS))
+            if (e.path().filename() != "materials")
+                fs::create_directory_symlink(e.path(), root / e.path().filename());
+        for (const auto& e : fs::directory_iterator(fs::path(QV_SOURCE_ASSETS) / "materials"))
+            fs::create_symlink(e.path(), root / "materials" / e.path().filename());
+        fs::remove(root / "materials" / (std::string(broken) + ".json"));
+        std::ofstream(root / "materials" / (std::string(broken) + ".json")) << "{\"color\": [1, 0";
+        Assets::clearCache();
+        Assets::setRoot(root.string());
+        auto capture = std::make_shared<CaptureSink>();
+        log::addSink(capture);
+        {
+            Engine engine;
+            installPhysics(engine);
+            ASSERT_TRUE(engine.scenes().loadNow("scene1"));
+            auto* b = engine.findObjectOfType<CourseBuilder>();
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(b->built()) << broken;
+        }
+        log::removeSink(capture);
+        int naming = 0;
+        for (const LogLine& l : capture->lines())
+            naming += l.text.find(std::string(broken) + ".json") != std::string::npos;
+        EXPECT_EQ(naming, 1) << broken;
+    }
+    fs::remove_all(root);
+    Assets::clearCache();
+    Assets::setRoot(QV_SOURCE_ASSETS);
+}
 
 TEST(CarCatalog, SixDistinctCarsWithSaneHandling) {
     const auto& cars = carSpecs();

@@ -127,6 +127,67 @@ TEST(Synth, BadParametersAreReportedWithTheirName) {
     }
 }
 
+// Numbers that once went straight into a sample count, a seed or a gain: a negative release
+// became a size_t, a sample rate of 1e12 an int. Each is refused, naming the parameter.
+TEST(Synth, NumbersOutOfRangeAreRefusedBeforeAnySampleIsMade) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Case {
+        json params;
+        const char* mention;
+    };
+    const json tune = json::array({json::array({440, 0.2})});
+    const Case cases[] = {
+        {{{"type", "sweep"}, {"release", -6}}, "'release'"},
+        {{{"type", "sweep"}, {"attack", -0.1}}, "'attack'"},
+        {{{"type", "beep"}, {"release", nan}}, "'release'"},
+        {{{"type", "beep"}, {"attack", 1e300}}, "'attack'"},
+        {{{"type", "horn"}, {"release", -inf}}, "'release'"},
+        {{{"type", "noise"}, {"attack", -1}}, "'attack'"},
+        {{{"type", "notes"}, {"notes", tune}, {"noteRelease", -0.5}}, "'noteRelease'"},
+        {{{"type", "notes"}, {"notes", tune}, {"gap", inf}}, "'gap'"},
+        {{{"type", "noise"}, {"seed", -1}}, "'seed'"},
+        {{{"type", "click"}, {"seed", 1e12}}, "'seed'"},
+        {{{"type", "thump"}, {"seed", nan}}, "'seed'"},
+        {{{"type", "beep"}, {"sampleRate", 1e12}}, "sampleRate"},
+        {{{"type", "beep"}, {"sampleRate", nan}}, "sampleRate"},
+        {{{"type", "beep"}, {"sampleRate", -44100}}, "sampleRate"},
+        {{{"type", "beep"}, {"volume", nan}}, "'volume'"},
+        {{{"type", "sweep"}, {"noise", nan}}, "'noise'"},
+        {{{"type", "thump"}, {"click", inf}}, "'click'"},
+        {{{"type", "horn"}, {"vibrato", nan}}, "'vibrato'"},
+        {{{"type", "horn"}, {"lowpass", -5}}, "'lowpass'"},
+        {{{"type", "noise"}, {"sweepTo", 1e300}}, "'sweepTo'"},
+        {{{"type", "noise"}, {"wobble", nan}}, "'wobble'"},
+        {{{"type", "engine"}, {"harmonics", {1e308, 1e308}}}, "'harmonics'"},
+        {{{"type", "beep"}, {"freq", nan}}, "frequency"},
+        {{{"type", "beep"}, {"duration", inf}}, "'duration'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(synthesiseClip(c.params, "x", error)) << c.params.dump();
+        EXPECT_NE(error.find(c.mention), std::string::npos) << c.params.dump() << ": " << error;
+    }
+}
+
+// The edges of those ranges still make sound: no fade at all, and gains past 1 brought to 1.
+TEST(Synth, NumbersAtTheEdgesOfTheirRangesStillMakeSound) {
+    const json cases[] = {
+        {{"type", "sweep"}, {"attack", 0}, {"release", 0}},
+        {{"type", "beep"}, {"duration", 0.1}, {"attack", 30}, {"release", 30}},
+        {{"type", "noise"}, {"seed", 4294967295.0}, {"duration", 0.1}},
+        {{"type", "sweep"}, {"noise", 7}, {"volume", 3}},
+        {{"type", "beep"}, {"sampleRate", 8000}},
+    };
+    for (const json& p : cases) {
+        std::string error;
+        auto clip = synthesiseClip(p, "edge", error);
+        ASSERT_TRUE(clip) << p.dump() << ": " << error;
+        ASSERT_FALSE(clip->samples.empty()) << p.dump();
+        for (float v : clip->samples) ASSERT_TRUE(std::isfinite(v)) << p.dump();
+        EXPECT_LE(peak(clip->samples), 1.0 + 1e-6) << p.dump();
+    }
+}
+
 TEST(Synth, SoundNamesCannotLeaveTheSoundsFolder) {
     Assets::setRoot(QV_SOURCE_ASSETS);
     for (const char* n : {"../scenes/build", "/etc/passwd", "click.json", "", "a b"}) {

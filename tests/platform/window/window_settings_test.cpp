@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/log.h"
 #include "platform/window/display.h"
 
 namespace qv {
@@ -47,6 +48,36 @@ TEST(WindowSettingsTest, SavedSizeComesBackAndBadFilesGiveDefaults) {
         EXPECT_EQ(w.width, c.width) << c.text;
         EXPECT_EQ(w.height, c.height) << c.text;
         EXPECT_TRUE(fs::exists(d / "window.json")) << "a damaged file is never deleted";
+    }
+}
+
+// Sizes are read as numbers and clamped before they become ints: 1e12 is the widest window, not
+// undefined behaviour, and 4294968576 (1280 after an int conversion wraps it) is not 1280.
+// Each value that had to be changed is named in one log line.
+TEST(WindowSettingsTest, SizesBeyondAnIntAreClampedAndLogged) {
+    const fs::path d = freshDir("huge");
+    struct Case {
+        const char* text;
+        int width, height;
+        int lines;
+    } cases[] = {
+        {R"({"width": 1e12, "height": 720})", 16384, 720, 1},
+        {R"({"width": -1e12, "height": -1e300})", 320, 200, 2},
+        {R"({"width": 4294968576, "height": 720})", 16384, 720, 1},
+        {R"({"width": 1600.4, "height": 900})", 1600, 900, 1},
+        {R"({"width": 1600, "height": 900})", 1600, 900, 0},
+    };
+    for (auto& c : cases) {
+        std::ofstream(d / "window.json") << c.text;
+        auto capture = std::make_shared<CaptureSink>();
+        log::addSink(capture);
+        const WindowSettings w = loadWindowSettings(d.string());
+        log::removeSink(capture);
+        EXPECT_EQ(w.width, c.width) << c.text;
+        EXPECT_EQ(w.height, c.height) << c.text;
+        EXPECT_EQ(int(capture->lines().size()), c.lines) << c.text;
+        for (const LogLine& l : capture->lines())
+            EXPECT_NE(l.text.find("is outside"), std::string::npos) << l.text;
     }
 }
 
