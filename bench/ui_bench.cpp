@@ -1,5 +1,6 @@
 // The UI's cost per frame for a race HUD: layout and pointer routing (with two fingers down),
-// the draw list, and the renderer's primitives with real glyphs.
+// the draw list, and the renderer's primitives with real glyphs; and the same HUD in a level of
+// thousands of other objects, which the UI should not have to look through.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -38,15 +39,24 @@ GameObject* element(Engine& e, GameObject* parent, glm::vec2 at, glm::vec2 size)
     return o;
 }
 
+// Scenery: no UI, but components of its own, as a course's props have.
+class Prop : public Component {};
+class PropShape : public Component {};
+
 struct Hud {
     std::unique_ptr<Engine> engine;
     UISystem* ui = nullptr;
-    explicit Hud(int panels) {
+    explicit Hud(int panels, int sceneryObjects = 0) {
         registerUiTypes(Registry::get());
         EngineConfig cfg;
         cfg.input = std::make_unique<Fingers>();
         engine = std::make_unique<Engine>(std::move(cfg));
         ui = engine->addSystem(std::make_unique<UISystem>(*engine));
+        for (int i = 0; i < sceneryObjects; ++i) {
+            GameObject* o = engine->createObject("Prop");
+            o->addComponent<Prop>();
+            o->addComponent<PropShape>();
+        }
         GameObject* canvas = engine->createObject("HUD");
         canvas->addComponent<Canvas>();
         // Score, clock and stunt counter panels with labels, then the pause menu's buttons.
@@ -75,6 +85,15 @@ void BM_UiFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UiFrame)->Arg(16)->Arg(64);
+
+void BM_UiFrameAmongSceneObjects(benchmark::State& state) {
+    Hud hud(16, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        hud.engine->frame();
+        benchmark::DoNotOptimize(hud.ui->drawList());
+    }
+}
+BENCHMARK(BM_UiFrameAmongSceneObjects)->Arg(0)->Arg(4000);
 
 void BM_UiPrimitivesWithFont(benchmark::State& state) {
     Hud hud(static_cast<int>(state.range(0)));

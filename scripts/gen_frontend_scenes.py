@@ -263,6 +263,8 @@ def settings_rows(sc):
 # --- garage ---------------------------------------------------------------------------------
 
 # The six cars in vehicle order; their look and facts come from the game's car catalogue.
+WHEEL_RADIUS = {"hatchback": 0.36, "muscle": 0.40, "buggy": 0.46, "pickup": 0.44, "sports": 0.37,
+                "monster": 0.75}  # as the car catalogue has them
 CAR_STYLES = ["hatchback", "muscle", "buggy", "pickup", "sports", "monster"]
 
 
@@ -276,8 +278,10 @@ def garage_scene():
     # Starts three-quarters on; then turns a tenth of a degree per frame.
     sc.add("Display", position=[1.2, 0.5, 0], rotation=[0, 215, 0],
            components=[comp("carrorate_garage")])
+    # Car origins sit at the wheel centres: raise the bigger wheels so every tyre meets the table.
     for k, style in enumerate(CAR_STYLES):
         sc.add("car%d" % (k + 1), parent="Display", active=(k == 0),
+               position=[0, round(WHEEL_RADIUS[style] - WHEEL_RADIUS["hatchback"], 2), 0],
                components=[comp("CarBody", style=style, applyHandling=False)])
 
     canvas(sc, "GarageCanvas")

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/level_outcome.h"
 #include "app/runner.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
@@ -72,7 +73,17 @@ bool wait(Engine& engine, const StepArgs& a, std::string&) {
     return true;
 }
 
-// Frames run until the scene is the active one, up to the timeout in unscaled frame time.
+// Runs frames until `done` holds; false when `timeout` seconds of unscaled frame time pass first.
+template <class Done>
+bool framesUntil(Engine& engine, double timeout, Done done) {
+    const double until = engine.realtimeSinceStartup() + timeout;
+    while (!done()) {
+        if (engine.realtimeSinceStartup() >= until) return false;
+        engine.frame();
+    }
+    return true;
+}
+
 bool waitScene(Engine& engine, const StepArgs& a, std::string& error) {
     const std::string scene = a.text("scene");
     const double timeout = a.number("timeout");
@@ -80,17 +91,21 @@ bool waitScene(Engine& engine, const StepArgs& a, std::string& error) {
         error = "scene '" + scene + "' is not in the build list";
         return false;
     }
-    const double until = engine.realtimeSinceStartup() + timeout;
-    while (engine.scenes().activeSceneName() != scene) {
-        if (engine.realtimeSinceStartup() >= until) {
-            error = "scene '" + scene + "' did not become active within " +
-                    fmt::format("{}", timeout) + " s (active: '" +
-                    engine.scenes().activeSceneName() + "')";
-            return false;
-        }
-        engine.frame();
-    }
-    return true;
+    if (framesUntil(engine, timeout, [&] { return engine.scenes().activeSceneName() == scene; }))
+        return true;
+    error = "scene '" + scene + "' did not become active within " + fmt::format("{}", timeout) +
+            " s (active: '" + engine.scenes().activeSceneName() + "')";
+    return false;
+}
+
+// A level ends in the frame its complete or fail panel shows, as --until-outcome reads it.
+bool waitOutcome(Engine& engine, const StepArgs& a, std::string& error) {
+    const double timeout = a.number("timeout");
+    if (framesUntil(engine, timeout,
+                    [&] { return levelOutcome(engine) != LevelOutcome::Undecided; }))
+        return true;
+    error = "the level was neither won nor lost within " + fmt::format("{}", timeout) + " s";
+    return false;
 }
 
 // The first component of the object with a handler of that name handles the call.
@@ -180,6 +195,7 @@ const std::vector<ScriptStep>& stepTable() {
         {"frames", {{"count", Kind::Count, false, 1}}, frames},
         {"wait", {{"seconds", Kind::Number}}, wait},
         {"wait_scene", {{"scene", Kind::String}, {"timeout", Kind::Number, false, 30}}, waitScene},
+        {"wait_outcome", {{"timeout", Kind::Number, false, 300}}, waitOutcome},
         {"call", {{"object", Kind::String}, {"method", Kind::String}}, call},
         {"click", {{"object", Kind::String}}, click},
         {"press", {{"key", Kind::Key}}, press},

@@ -7,7 +7,9 @@
 #include "game_data/saved_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/reflection.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/terrain.h"
 #include "platform/vehicle/car_controller.h"
 
 namespace qv {
@@ -34,12 +36,49 @@ void ChaseCamera::describe(ClassInfo<ChaseCamera>& c) {
 }
 
 void ChaseCamera::start() {
+    terrain_ = engine().findObjectOfType<Terrain>();
     if (!playerCar) {
         auto* car = engine().findObjectOfType<CarController>();
         if (!car) return;
         playerCar = &car->gameObject();
     }
     playerRigid_ = playerCar->getComponent<Rigidbody>();
+}
+
+glm::vec3 ChaseCamera::comfortable(const glm::vec3& target, const glm::vec3& wanted) const {
+    glm::vec3 at = wanted;
+    PhysicsWorld* world = engine().system<PhysicsWorld>();
+    // Along the ray from the look-at point to `to`: as far as the first thing in the way allows.
+    auto reach = [&](const glm::vec3& to, bool& blocked) {
+        const glm::vec3 ray = to - target;
+        const float length = glm::length(ray);
+        blocked = false;
+        if (!world || length <= kNearest) return to;
+        auto hit = world->raycast(target, ray, length + kObstacleMargin, playerRigid_.get());
+        if (!hit) return to;
+        blocked = true;
+        return target +
+               ray / length * std::max(kNearest, std::min(length, hit->distance - kObstacleMargin));
+    };
+    bool blocked = false;
+    at = reach(wanted, blocked);
+    if (blocked && glm::distance(at, target) < kLiftBelow) {
+        // Something right behind the car (an opponent pushing, a rail it backed into): a camera
+        // pulled that close would sit in the car's own roof, so look down from above its tail.
+        glm::vec3 back = wanted - target;
+        back.y = 0;
+        const float len = glm::length(back);
+        back = len > 1e-3f ? back / len : glm::vec3(0);
+        bool over = false;
+        const glm::vec3 lifted = reach(target + back * kLiftBack + glm::vec3(0, kLiftUp, 0), over);
+        if (glm::distance(lifted, target) > glm::distance(at, target)) at = lifted;
+    }
+    if (const Terrain* t = terrain_.get()) {
+        const glm::vec3 origin = t->transform().position();
+        at.y = std::max(
+            at.y, origin.y + t->sampleHeight(at.x - origin.x, at.z - origin.z) + kAboveGround);
+    }
+    return at;
 }
 
 void ChaseCamera::update() {
@@ -68,8 +107,9 @@ void ChaseCamera::lateUpdate() {
 
     float wantedHeading = car.eulerAngles().y;
     const float wantedHeight = carPos.y + height;
-    float heading = cam.eulerAngles().y;
-    float currentHeight = cam.position().y;
+    // While the camera is pulled in, its own yaw and height are not the formulas' any more.
+    float heading = pulledIn_ ? heading_ : cam.eulerAngles().y;
+    float currentHeight = pulledIn_ ? height_ : cam.position().y;
 
     if (useSmoothRotation) rotationDamping = lerpClamped(0.0f, 3.0f, s / 40.0f);
     if (local.z * kSpeedFactor < -10.0f) wantedHeading = car.eulerAngles().y + 180.0f;
@@ -78,9 +118,15 @@ void ChaseCamera::lateUpdate() {
     currentHeight = lerpClamped(currentHeight, wantedHeight + drop, heightDamping * dt);
 
     const float h = glm::radians(heading);
-    cam.setPosition(
-        {carPos.x - std::sin(h) * distance, currentHeight, carPos.z - std::cos(h) * distance});
-    cam.lookAt({carPos.x, carPos.y + heightOffset, carPos.z});
+    const glm::vec3 wanted(carPos.x - std::sin(h) * distance, currentHeight,
+                           carPos.z - std::cos(h) * distance);
+    const glm::vec3 target(carPos.x, carPos.y + heightOffset, carPos.z);
+    const glm::vec3 placed = comfortable(target, wanted);
+    heading_ = heading;
+    height_ = currentHeight;
+    pulledIn_ = placed != wanted;
+    cam.setPosition(placed);
+    cam.lookAt(target);
     glm::vec3 e = cam.eulerAngles();
     e.z = std::clamp(tiltAngle_, -kMaxRoll, kMaxRoll);
     cam.setEulerAngles(e);

@@ -4,6 +4,7 @@
 #include "level/car_recovery.h"
 #include "level/chase_camera.h"
 #include "level/game_manager.h"
+#include "level/overhead_camera.h"
 #include "platform/core/reflection.h"
 #include "platform/core/statics.h"
 #include "platform/vehicle/vehicle_input.h"
@@ -18,6 +19,7 @@ void registerLevelTypes(Registry& r) {
     registerType<GameManager>(r, "GameManager");
     registerType<ChaseCamera>(r, "ChaseCamera");
     registerType<CarRecovery>(r, "CarRecovery");
+    registerType<OverheadCamera>(r, "OverheadCamera");
 }
 
 }  // namespace qv

@@ -70,7 +70,7 @@ TEST_F(GameFlowRun, LaunchToAFinishedLevelAndARewardedVideo) {
             dumpTo("loading.json"),
             waitScene(kLevelScene, 3),
             dumpTo("level.json"),
-            wait(140),
+            {{"step", "wait_outcome"}, {"timeout", 140}},
             dumpTo("finished.json"),
             click("panels/completepanel/box/completeMenu"),
             waitScene("mainmenu"),

@@ -2,6 +2,7 @@
 // back from outside: the saved store, the analytics file and the state dump.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,8 @@ protected:
 };
 
 TEST_F(LevelRun, AutodriveReachesTheFinishOfScene1) {
-    ASSERT_EQ(run({"--scene", "scene1", "--level", "1", "--autodrive", "--seconds", "90", "--dump",
-                   (dir_ / "out.json").string()}),
+    ASSERT_EQ(run({"--scene", "scene1", "--level", "1", "--autodrive", "--seconds", "90",
+                   "--until-outcome", "--dump", (dir_ / "out.json").string()}),
               0);
     {
         SqliteStore saved((dir_ / "save.db").string());
@@ -123,6 +124,37 @@ TEST_F(LevelRun, UntilOutcomeStopsInTheFrameTheOutcomeShows) {
         EXPECT_EQ(before["frame"].get<long>(), frames - 1);
         EXPECT_FALSE(shows(before));
     }
+}
+
+// A script's wait_outcome step ends in the frame --until-outcome would end the run in, and fails
+// with one line when the level is still going at its timeout.
+TEST_F(LevelRun, WaitOutcomeStepWaitsForTheFrameTheOutcomeShows) {
+    const auto level = [&](const std::string& name, std::vector<std::string> more) {
+        more.insert(more.begin(), {"--scene", "scene1", "--level", "1", "--autodrive"});
+        return run(more, dir_ / name);
+    };
+    const auto script = [&](const std::string& name, const std::vector<Json>& steps) {
+        std::ofstream out(dir_ / (name + ".jsonl"));
+        for (const Json& step : steps) out << step.dump() << "\n";
+        return (dir_ / (name + ".jsonl")).string();
+    };
+    const Json dumpStep = {{"step", "dump"}, {"file", (dir_ / "step.json").string()}};
+    ASSERT_EQ(
+        level("step", {"--script", script("decided", {{{"step", "wait_outcome"}}, dumpStep})}), 0);
+    ASSERT_EQ(level("option", {"--seconds", "220", "--until-outcome", "--dump",
+                               (dir_ / "option.json").string()}),
+              0);
+    const Json byStep = dump("step.json");
+    EXPECT_TRUE((*object(byStep, "panels/completepanel"))["active"].get<bool>());
+    EXPECT_EQ(byStep["frame"], dump("option.json")["frame"]);
+
+    EXPECT_EQ(
+        level("early", {"--script", script("early", {{{"step", "wait_outcome"}, {"timeout", 5}}})}),
+        1);
+    const std::string said = readText(dir_ / "out.txt");
+    EXPECT_NE(said.find("quorvane: script line 1: the level was neither won nor lost within 5 s"),
+              std::string::npos)
+        << said;
 }
 
 // Without a level the run goes to its limit as before.

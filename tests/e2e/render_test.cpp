@@ -31,6 +31,15 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
+    // The course in a window on the virtual X server `display`, through GLX: five frames, then
+    // the screenshot window.png.
+    Outcome runWindowed(int display) {
+        const std::string s = script(
+            "{\"step\": \"frames\", \"count\": 5}\n"
+            "{\"step\": \"screenshot\", \"file\": \"window.png\"}\n");
+        return run("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(display),
+                   "--scene fixture_course --script '" + s + "'");
+    }
     // A virtual X server for the desktop path; returns its display number, or -1.
     int startXvfb() {
         if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return -1;
@@ -151,12 +160,7 @@ TEST_F(BinaryRender, BenchmarkModePrintsFramesPerSecondAndTriangles) {
 TEST_F(BinaryRender, WindowedRunDrawsAndRemembersTheWindowSize) {
     const int display = startXvfb();
     if (display < 0) GTEST_SKIP() << "Xvfb is not installed";
-    const std::string s = script(
-        "{\"step\": \"frames\", \"count\": 5}\n"
-        "{\"step\": \"screenshot\", \"file\": \"window.png\"}\n");
-    const Outcome r =
-        run("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(display),
-            "--scene fixture_course --script '" + s + "'");
+    const Outcome r = runWindowed(display);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readText(dir / "data/quorvane.log").find("running headless"), std::string::npos)
         << readText(dir / "data/quorvane.log");
@@ -175,12 +179,7 @@ TEST_F(BinaryRender, ChosenResolutionOpensTheWindowAtThatSize) {
     fs::create_directories(dir / "data");
     std::ofstream(dir / "data/settings.json")
         << R"({"width": 1024, "height": 576, "fullscreen": false, "vsync": true})";
-    const std::string s = script(
-        "{\"step\": \"frames\", \"count\": 5}\n"
-        "{\"step\": \"screenshot\", \"file\": \"window.png\"}\n");
-    const Outcome r =
-        run("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(display),
-            "--scene fixture_course --script '" + s + "'");
+    const Outcome r = runWindowed(display);
     ASSERT_EQ(r.status, 0) << r.err;
     int w = 0, h = 0;
     ASSERT_TRUE(pngSize(dir / "data/screenshots/window.png", w, h));

@@ -7,7 +7,10 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/kv_store.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/terrain.h"
 #include "platform/vehicle/car_controller.h"
 #include "register_all.h"
 
@@ -143,6 +146,91 @@ TEST_F(ChaseCameraTest, NothingToFollowIsNoError) {
     engine_->runFrames(5);
     EXPECT_EQ(rig_->transform().position(), pos);
     EXPECT_FALSE(cam_->playerCar);
+}
+
+// The same camera in a physics world, with things to stand between it and a parked car that
+// faces +z: on open road it sits exactly where the formulas put it (6 m behind, 1 m up at rest).
+class ChaseCameraComfortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerAllTypes();
+        engine_ = std::make_unique<Engine>();
+        installPhysics(*engine_);
+        car_ = engine_->createObject("car");
+        car_->setTag("Player");
+        car_->transform().setPosition({10, 3, 20});
+        car_->addComponent<BoxCollider>()->size = {1.8f, 1.4f, 4.0f};
+        auto* body = car_->addComponent<Rigidbody>();
+        body->setKinematic(true);
+        rig_ = engine_->createObject("rig");
+        rig_->transform().setPosition({10, 4, 14});
+        cam_ = rig_->addComponent<ChaseCamera>();
+        cam_->playerCar = car_;
+    }
+    GameObject* wall(const std::string& name, glm::vec3 at, glm::vec3 size) {
+        GameObject* w = engine_->createObject(name);
+        w->transform().setPosition(at);
+        w->addComponent<BoxCollider>()->size = size;
+        return w;
+    }
+    glm::vec3 camera() const { return rig_->transform().position(); }
+    glm::vec3 target() const { return car_->transform().position() + glm::vec3(0, cam_->heightOffset, 0); }
+    // The formulas' place for a car at rest with the camera settled behind it.
+    glm::vec3 formulaPlace() const { return car_->transform().position() + glm::vec3(0, cam_->height - 1, -cam_->distance); }
+
+    std::unique_ptr<Engine> engine_;
+    GameObject* car_ = nullptr;
+    GameObject* rig_ = nullptr;
+    ChaseCamera* cam_ = nullptr;
+};
+
+TEST_F(ChaseCameraComfortTest, OnOpenRoadTheFormulasHoldExactly) {
+    wall("farWall", {10, 3, 5}, {8, 8, 1});  // well behind the camera: nothing in between
+    engine_->runSeconds(6.0);
+    EXPECT_FALSE(cam_->pulledIn());
+    EXPECT_NEAR(glm::distance(camera(), formulaPlace()), 0.0f, 1e-3f);
+}
+
+TEST_F(ChaseCameraComfortTest, SomethingInBetweenPullsTheCameraInOnlyWhileItStandsThere) {
+    engine_->runSeconds(6.0);
+    const glm::vec3 open = camera();
+    // A wall across the road 4.5 m behind the car (its near face at 4.25 m).
+    GameObject* w = wall("wall", {10, 3, 15.5f}, {8, 8, 0.5f});
+    engine_->runFrames(2);
+    EXPECT_TRUE(cam_->pulledIn());
+    EXPECT_GT(camera().z, 15.75f + 0.2f) << "in front of the wall, not inside or behind it";
+    EXPECT_NEAR(camera().x, 10.0f, 1e-3f) << "pulled straight in along the view";
+    // Still looking at the car.
+    EXPECT_GT(glm::dot(glm::normalize(target() - camera()), rig_->transform().forward()), 0.999f);
+    engine_->destroyImmediate(w);
+    engine_->frame();
+    EXPECT_FALSE(cam_->pulledIn());
+    EXPECT_NEAR(glm::distance(camera(), open), 0.0f, 1e-3f) << "back on the formulas at once";
+}
+
+TEST_F(ChaseCameraComfortTest, AnOpponentRightBehindLiftsTheCameraOverTheTail) {
+    engine_->runSeconds(6.0);
+    wall("opponent", {10, 3, 17.2f}, {1.8f, 2.4f, 1.0f});  // a van against the rear bumper
+    engine_->runFrames(2);
+    EXPECT_TRUE(cam_->pulledIn());
+    EXPECT_GT(camera().y, car_->transform().position().y + 2.5f) << "above the car's roof";
+    EXPECT_GT(glm::distance(camera(), target()), 2.5f) << "not sitting in the car";
+    EXPECT_GT(glm::dot(glm::normalize(target() - camera()), rig_->transform().forward()), 0.999f);
+}
+
+TEST_F(ChaseCameraComfortTest, TheCameraNeverGoesUnderTheTerrain) {
+    // Ground rising behind the car to 8 m, with no collider: only the height clamp can help.
+    GameObject* ground = engine_->createObject("terrain");
+    auto* t = ground->addComponent<Terrain>();
+    t->size = {40, 1, 40};
+    t->setFlat(3, 0);
+    t->heights = {8, 8, 8, 0, 0, 0, 0, 0, 0};  // row z = 0 (behind) high, the rest low
+    ground->transform().setPosition({-10, 0, 6});
+    cam_->start();  // the camera learns of the terrain when it starts
+    engine_->runSeconds(6.0);
+    const float groundHere = t->sampleHeight(camera().x + 10, camera().z - 6);
+    EXPECT_GE(camera().y, groundHere + ChaseCamera::kAboveGround - 1e-3f);
+    EXPECT_TRUE(cam_->pulledIn());
 }
 
 TEST(AngleLerp, TakesTheShortWayRound) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "game_data/car_catalog.h"
+#include "level/course/car_effects.h"
+#include "level/course/car_model.h"
 #include "level/course/course_mesh.h"
 #include "level/zones/boost_receiver.h"
 #include "platform/audio/engine_sound.h"
@@ -48,63 +50,40 @@ void CarBody::awake() {
     const glm::vec4 colour = paint.a > 0 ? paint : spec->paint;
     const float bodyY = spec->rideHeight + spec->bodySize.y * 0.5f;
 
-    auto body = std::make_shared<Mesh>();
-    meshgen::addBox(*body, {0, bodyY, 0}, spec->bodySize);
-    // A bumper line and a bonnet scoop keep the silhouettes apart.
-    if (std::string(spec->style) == "muscle")
-        meshgen::addBox(*body, {0, bodyY + spec->bodySize.y * 0.55f, spec->bodySize.z * 0.25f},
-                        {0.6f, 0.15f, 1.0f});
-    if (std::string(spec->style) == "pickup")
-        meshgen::addBox(*body, {0, bodyY + spec->bodySize.y * 0.5f + 0.2f, -spec->bodySize.z * 0.3f},
-                        {spec->bodySize.x, 0.4f, 0.1f});
-    if (std::string(spec->style) == "sports")
-        meshgen::addBox(*body, {0, bodyY + spec->bodySize.y * 0.5f + 0.35f, -spec->bodySize.z * 0.47f},
-                        {spec->bodySize.x * 0.9f, 0.08f, 0.35f});
-    auto cabin = std::make_shared<Mesh>();
-    meshgen::addBox(*cabin,
-                    {0, bodyY + spec->bodySize.y * 0.5f + spec->cabinSize.y * 0.5f, spec->cabinOffset},
-                    spec->cabinSize);
-    auto trim = std::make_shared<Mesh>();
-    for (float side : {-1.0f, 1.0f})
-        meshgen::addBox(*trim, {side * spec->bodySize.x * 0.35f, bodyY, spec->bodySize.z * 0.5f},
-                        {0.3f, 0.15f, 0.05f});
-    if (std::string(spec->style) == "buggy") {  // roll cage instead of a closed cabin
-        for (float sx : {-1.0f, 1.0f})
-            for (float sz : {-1.0f, 1.0f})
-                meshgen::addBox(*trim, {sx * 0.55f, bodyY + 0.7f, sz * 0.55f + spec->cabinOffset},
-                                {0.08f, 1.0f, 0.08f});
-    }
+    std::string error;
+    std::shared_ptr<const CarModel> model = carModel(spec->style, spec->wheelRadius, error);
     Engine& e = engine();
     GameObject* visual = e.createObject("Visual", &gameObject());
-    part(e, visual, "Body", body, "course_car_paint", colour);
-    part(e, visual, "Cabin", cabin, "course_car_glass", glm::vec4(0.15f, 0.2f, 0.25f, 1));
-    part(e, visual, "Lights", trim, "course_car_light", glm::vec4(1, 0.95f, 0.8f, 1));
+    if (!model) {
+        // Still drivable and visible: a plain block the size of the collider.
+        log::errorf("car '{}': {}", gameObject().name(), error);
+        auto block = std::make_shared<Mesh>();
+        meshgen::addBox(*block, {0, bodyY, 0}, spec->bodySize);
+        part(e, visual, "Body", block, "course_car_paint", colour);
+    } else {
+        part(e, visual, "Body", model->paint, "course_car_paint", colour);
+        part(e, visual, "Details", model->detail, "course_car_detail", glm::vec4(1));
+    }
     for (int i = 0; i < 4; ++i) {
-        auto wheel = std::make_shared<Mesh>();
-        // A cylinder on its side: axis along x.
-        Mesh tyre;
-        meshgen::addCylinder(tyre, {0, -0.15f, 0}, spec->wheelRadius, 0.3f, 10);
-        const glm::quat toSide = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
-        for (auto v : tyre.vertices) {
-            v.position = toSide * v.position;
-            v.normal = toSide * v.normal;
-            wheel->vertices.push_back(v);
-        }
-        wheel->changed();
+        std::shared_ptr<Mesh> wheel = model ? model->wheel : std::make_shared<Mesh>();
         const float x = (i % 2 == 0 ? -0.5f : 0.5f) * spec->trackWidth;
         const float z = (i < 2 ? 0.5f : -0.5f) * spec->wheelBase;
-        GameObject* w = part(e, visual, i < 2 ? "FrontWheel" : "RearWheel", wheel, "course_tyre",
-                             glm::vec4(0.12f, 0.12f, 0.12f, 1));
+        GameObject* w = part(e, visual, i < 2 ? "FrontWheel" : "RearWheel", wheel,
+                             "course_car_detail", glm::vec4(1));
         w->transform().setLocalPosition({x, 0, z});
         wheels_.push_back(w);
     }
 
     if (auto* box = gameObject().getComponent<BoxCollider>()) {
-        box->size = glm::vec3(spec->bodySize.x, spec->bodySize.y + spec->cabinSize.y, spec->bodySize.z);
+        box->size =
+            glm::vec3(spec->bodySize.x, spec->bodySize.y + spec->cabinSize.y, spec->bodySize.z);
         box->center = glm::vec3(0, bodyY + spec->cabinSize.y * 0.5f, 0);
         box->markShapeChanged();
     }
     if (!applyHandling) return;
+    // Dust, smoke, sparks and flame only where the car drives (not on the garage's turntable).
+    effects_ = std::make_unique<CarEffects>();
+    effects_->build(e, gameObject(), *spec);
     if (auto* rb = gameObject().getComponent<Rigidbody>()) rb->mass = spec->mass;
     if (auto* car = gameObject().getComponent<CarController>()) {
         car->topSpeed = spec->topSpeed;
@@ -117,30 +96,69 @@ void CarBody::awake() {
         car->trackWidth = spec->trackWidth;
         car->wheelBase = spec->wheelBase;
         car->suspensionStiffness = spec->suspensionStiffness;
-        // Suspension rays start inside the body, so a hard landing never leaves them under the road.
+        // Suspension rays start inside the body, so a hard landing never leaves them under the
+        // road.
         car->axleHeight = spec->wheelRadius + 0.15f;
-        if (car->started()) log::errorf("car '{}': CarBody must come before CarController", gameObject().name());
+        if (car->started())
+            log::errorf("car '{}': CarBody must come before CarController", gameObject().name());
     }
+}
+
+CarMotion CarBody::readMotion(CarController& car) {
+    CarMotion m;
+    m.speed = car.speed();
+    m.grounded = car.wheelsOnGround() > 0;
+    m.dt = float(engine().deltaTime());
+    const glm::vec3 origin = transform().position();
+    for (int w = 0; w < 2; ++w) {
+        // Wheels 2 and 3 are the rear pair; the origin means no vehicle yet.
+        const glm::vec3 hub = car.wheelPosition(2 + w);
+        m.wheelsKnown = hub != origin;
+        m.rearContacts[w] = hub - transform().up() * car.wheelRadius;
+    }
+    if (Rigidbody* rb = car.body()) {
+        const glm::vec3 velocity = rb->velocity();
+        const glm::vec3 local = transform().inverseTransformDirection(velocity);
+        const float along = std::max(2.0f, std::abs(local.z));
+        m.slip = std::clamp(std::abs(local.x) / along * 2.0f, 0.0f, 1.0f);
+        // A knock is speed lost along the ground in one frame, far beyond any brake or turn: a
+        // rail, a prop or another car. A held car, a frame that lands and a car put back
+        // somewhere else (a reset) are no knocks.
+        const glm::vec3 position = transform().position();
+        const bool moved = glm::distance(position, lastPosition_) > 5.0f;
+        // A push (a boost pad) gains speed; a knock never does.
+        const bool gained = glm::length(velocity) > glm::length(lastVelocity_) + 0.2f;
+        if (!rb->isKinematic() && !moved && !gained && m.grounded && lastGrounded_ &&
+            engine().deltaTime() > 0) {
+            const glm::vec3 lost = velocity - lastVelocity_;
+            m.impact = glm::length(glm::vec2(lost.x, lost.z));
+        }
+        lastVelocity_ = velocity;
+        lastPosition_ = position;
+    }
+    lastGrounded_ = m.grounded;
+    // The boost flag is shared by every car; only the driven one is being pushed.
+    m.boost = BoostReceiver::noise == 1 && gameObject().compareTag("Player");
+    return m;
 }
 
 void CarBody::update() {
-    auto* sound = gameObject().getComponent<EngineSound>();
-    auto* car = gameObject().getComponent<CarController>();
-    if (!sound || !car) return;
-    sound->speed = car->speed();
-    sound->throttle = std::clamp(std::abs(car->throttle), 0.0f, 1.0f);
-    sound->grounded = car->wheelsOnGround() > 0;
-    if (Rigidbody* rb = car->body()) {
-        const glm::vec3 local = transform().inverseTransformDirection(rb->velocity());
-        const float along = std::max(2.0f, std::abs(local.z));
-        sound->slip = std::clamp(std::abs(local.x) / along * 2.0f, 0.0f, 1.0f);
+    CarController* car = car_.get(*this);
+    if (!car) return;
+    const CarMotion m = readMotion(*car);
+    if (effects_) effects_->update(m);
+    if (EngineSound* sound = sound_.get(*this)) {
+        sound->speed = m.speed;
+        sound->throttle = std::clamp(std::abs(car->throttle), 0.0f, 1.0f);
+        sound->grounded = m.grounded;
+        sound->slip = m.slip;
+        sound->impact = m.impact >= EngineSound::kMinImpact ? m.impact : 0;
+        sound->boost = m.boost;
     }
-    // The boost flag is shared by every car; only the driven one is being pushed.
-    sound->boost = BoostReceiver::noise == 1 && gameObject().compareTag("Player");
 }
 
 void CarBody::lateUpdate() {
-    auto* car = gameObject().getComponent<CarController>();
+    CarController* car = car_.get(*this);
     if (!car) return;
     const glm::vec3 origin = transform().position();
     for (int i = 0; i < int(wheels_.size()); ++i) {

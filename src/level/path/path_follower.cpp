@@ -29,8 +29,9 @@ void PathFollower::Move() {
     Transform& t = transform();
     const float reach = speed * static_cast<float>(engine().deltaTime());
     time_ = advanceAlongClosedPath(points, tangentLengths, time_, t.position(), reach);
-    const glm::vec3 here = Plot(time_);
-    const glm::vec3 ahead = Plot(time_ + 0.001);
+    // The points read above serve the whole advance: nothing moves the waypoints meanwhile.
+    const glm::vec3 here = plotClosedPath(points, tangentLengths, time_);
+    const glm::vec3 ahead = plotClosedPath(points, tangentLengths, time_ + 0.001);
     t.setPosition(here);
     t.lookAt(here + (ahead - here));  // keeps its heading where the path has no direction
 }
@@ -38,13 +39,6 @@ void PathFollower::Move() {
 glm::vec3 PathFollower::CubicBezier(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2,
                                  const glm::vec3& p3, float t) const {
     return cubicBezier(p0, p1, p2, p3, t);
-}
-
-glm::vec3 PathFollower::Plot(double t) const {
-    WaypointPath* path =
-        waypointscontainer ? waypointscontainer->getComponent<WaypointPath>() : nullptr;
-    const std::vector<glm::vec3> points = path ? path->positions() : std::vector<glm::vec3>{};
-    return points.empty() ? transform().position() : plotClosedPath(points, tangentLengths, t);
 }
 
 void PathFollower::describe(ClassInfo<PathFollower>& c) {

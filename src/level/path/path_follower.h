@@ -32,8 +32,6 @@ public:
     static void describe(ClassInfo<PathFollower>& c);
 
 private:
-    glm::vec3 Plot(double t) const;
-
     // Kept in double: a float parameter loses the 0.0001 resolution of the search after a
     // thousand segments, and the search would then stall.
     double time_ = 0.0;

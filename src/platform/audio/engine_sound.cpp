@@ -10,8 +10,12 @@ namespace qv {
 
 namespace {
 
-constexpr float kSkidThreshold = 0.15f;  // below this the tyres grip
-constexpr float kMinAirTime = 0.25f;     // shorter hops land without a thump
+constexpr float kSkidThreshold = 0.15f;          // below this the tyres grip
+constexpr float kMinAirTime = 0.25f;             // shorter hops land without a thump
+constexpr float kRevUp = 2.5f, kRevDown = 1.2f;  // free revs per second
+constexpr float kRevPitch = 0.4f;                // share of the pitch range free revs reach
+constexpr float kFreeRevSpeed = 6.0f;            // m/s: from here on the wheels hold the revs
+constexpr float kKnockGap = 0.15f;               // seconds: one knock sound per hit, not per frame
 
 void loadDefault(Asset<AudioClip>& clip, const char* name) {
     if (clip) return;
@@ -23,7 +27,10 @@ void loadDefault(Asset<AudioClip>& clip, const char* name) {
 
 float EngineSound::enginePitch() const {
     const float r = topSpeed > 0 ? std::clamp(speed / topSpeed, 0.0f, 1.0f) : 0.0f;
-    return idlePitch + (topPitch - idlePitch) * r + 0.08f * std::clamp(throttle, 0.0f, 1.0f);
+    // A held or slow car revs freely with the throttle; moving, the road speed sets the note.
+    const float freeRevs = kRevPitch * revs_ * std::clamp(1.0f - speed / kFreeRevSpeed, 0.0f, 1.0f);
+    const float rise = std::max(r, freeRevs);
+    return idlePitch + (topPitch - idlePitch) * rise + 0.08f * std::clamp(throttle, 0.0f, 1.0f);
 }
 
 float EngineSound::engineVolume() const {
@@ -50,6 +57,7 @@ void EngineSound::start() {
     loadDefault(skidClip, "skid");
     loadDefault(landClip, "thump");
     loadDefault(boostClip, "whoosh");
+    loadDefault(scrapeClip, "scrape");
     engine_ = addLoop(engineClip);
     skid_ = addLoop(skidClip);
     engine_->pitch = enginePitch();
@@ -60,6 +68,13 @@ void EngineSound::start() {
 }
 
 void EngineSound::update() {
+    const float dt = float(engine().deltaTime());
+    // Squared, so a part throttle barely stirs the note and a full one makes the engine sing.
+    const float pedal = std::clamp(std::abs(throttle), 0.0f, 1.0f);
+    const float wanted = pedal * pedal;
+    revs_ = wanted > revs_ ? std::min(wanted, revs_ + kRevUp * dt)
+                           : std::max(wanted, revs_ - kRevDown * dt);
+    sinceKnock_ += dt;
     if (AudioSource* e = engine_.get()) {
         e->pitch = enginePitch();
         e->volume = engineVolume();
@@ -69,6 +84,10 @@ void EngineSound::update() {
             e->playOneShot(landClip, std::clamp(0.4f + 0.4f * airTime_, 0.0f, 1.0f) * volume);
         if (grounded) airTime_ = 0;
         if (boost && !wasBoost_) e->playOneShot(boostClip, volume);
+        if (impact >= kMinImpact && sinceKnock_ >= kKnockGap) {
+            e->playOneShot(scrapeClip, std::clamp(impact / 8.0f, 0.25f, 1.0f) * volume);
+            sinceKnock_ = 0;
+        }
     }
     if (AudioSource* s = skid_.get()) {
         const float v = skidVolume();
@@ -88,6 +107,7 @@ void EngineSound::describe(ClassInfo<EngineSound>& c) {
         .field("slip", &EngineSound::slip)
         .field("grounded", &EngineSound::grounded)
         .field("boost", &EngineSound::boost)
+        .field("impact", &EngineSound::impact)
         .field("topSpeed", &EngineSound::topSpeed)
         .field("idlePitch", &EngineSound::idlePitch)
         .field("topPitch", &EngineSound::topPitch)
@@ -98,7 +118,8 @@ void EngineSound::describe(ClassInfo<EngineSound>& c) {
         .field("engineClip", &EngineSound::engineClip)
         .field("skidClip", &EngineSound::skidClip)
         .field("landClip", &EngineSound::landClip)
-        .field("boostClip", &EngineSound::boostClip);
+        .field("boostClip", &EngineSound::boostClip)
+        .field("scrapeClip", &EngineSound::scrapeClip);
 }
 
 }  // namespace qv

@@ -224,7 +224,10 @@ std::unique_ptr<OpenALBackend> OpenALBackend::openDevice(std::string& error) {
         error = "no audio output device could be opened";
         return nullptr;
     }
-    d->context = alcCreateContext(d->device, nullptr);
+    // A limiter on the master: loud moments (a crash over the engine and a landing) duck the
+    // mix for a few milliseconds instead of clipping; below full scale it changes nothing.
+    const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    d->context = alcCreateContext(d->device, attrs);
     if (!d->finishSetup(error)) return nullptr;
     ALCint hz = 0;
     alcGetIntegerv(d->device, ALC_FREQUENCY, 1, &hz);
@@ -252,7 +255,8 @@ std::unique_ptr<OpenALBackend> OpenALBackend::openLoopback(int sampleRate, std::
         error = "cannot open the OpenAL loopback device";
         return nullptr;
     }
-    // Plain stereo panning without HRTF or limiter, so measured levels follow the gains.
+    // Plain stereo panning without HRTF, so measured levels follow the gains; the master limiter
+    // as on a device, which only acts at full scale.
     const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
                             ALC_STEREO_SOFT,
                             ALC_FORMAT_TYPE_SOFT,
@@ -262,7 +266,7 @@ std::unique_ptr<OpenALBackend> OpenALBackend::openLoopback(int sampleRate, std::
                             ALC_HRTF_SOFT,
                             ALC_FALSE,
                             ALC_OUTPUT_LIMITER_SOFT,
-                            ALC_FALSE,
+                            ALC_TRUE,
                             0};
     d->context = alcCreateContext(d->device, attrs);
     d->loopback = true;

@@ -40,6 +40,8 @@ public:
     // Enabled, and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
     bool started() const { return started_; }
+    // Rises with every component added to the engine: within one object, the order of its list.
+    std::uint64_t creationOrder() const { return creationOrder_; }
 
     // Routines and timed invocations; see routine.h. invoke() names a method registered for this
     // component's type; an unknown name is logged and ignored.

@@ -173,6 +173,7 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
     auto o = std::make_unique<GameObject>(*this, name);
     GameObject* raw = o.get();
     raw->sceneId_ = parent ? parent->sceneId_ : currentSceneId_;
+    raw->creationOrder_ = nextCreationOrder_++;
     objects_.push_back(std::move(o));
     if (parent) raw->transform_.setParent(&parent->transform_, false);
     if (!building_) {
@@ -195,6 +196,7 @@ void Engine::onComponentAdded(Component& c) {
     if (c.hooks_ & detail::kFixedHook) fixedList_.push_back(&c);
     if (c.hooks_ & detail::kUpdateHook) updateList_.push_back(&c);
     if (c.hooks_ & detail::kLateHook) lateList_.push_back(&c);
+    for (auto& s : systems_) s->onComponentAdded(c);
     GameObject& o = *c.gameObject_;
     if (o.activeInHierarchy_ && !building_ && !o.markedForDestroy_) {
         c.awoken_ = true;
@@ -205,6 +207,14 @@ void Engine::onComponentAdded(Component& c) {
             c.enableHooked_ = true;
             c.onEnable();
         }
+    }
+}
+
+void Engine::introduceComponents(EngineSystem& s) {
+    for (auto& o : objects_) {
+        if (!o || !*o->lifeToken()) continue;
+        for (auto& c : o->components_)
+            if (*c->lifeToken()) s.onComponentAdded(*c);
     }
 }
 
@@ -271,6 +281,7 @@ void Engine::destroy(GameObject* obj) {
     collectSubtree(obj, all);
     for (GameObject* o : all) {
         o->markedForDestroy_ = true;
+        ++o->componentsVersion_;
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             c->markedForDestroy_ = true;
@@ -284,6 +295,7 @@ void Engine::destroy(GameObject* obj) {
 void Engine::destroy(Component* c) {
     if (!c || c->markedForDestroy_) return;
     c->markedForDestroy_ = true;
+    ++c->gameObject_->componentsVersion_;
     scheduler_.stopAllOf(c);
     scheduler_.cancelInvokes(c);
     componentDestroyQueue_.push_back(c);
@@ -322,6 +334,7 @@ void Engine::removeComponentNow(Component* c) {
     auto it = owned();
     zombieComponents_.push_back(std::move(*it));
     o->components_.erase(it);
+    ++o->componentsVersion_;
 }
 
 /*
@@ -367,6 +380,7 @@ void Engine::removeNow(GameObject* obj) {
     for (GameObject* o : all) {
         o->activeInHierarchy_ = false;
         for (auto& c : o->components_) c->objectActive_ = false;
+        if (o->transform_.watched()) noteWatchedMove();
         o->kill();
     }
     // Objects that the hooks parented under a dying one go with it.

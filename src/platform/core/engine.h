@@ -3,6 +3,7 @@
 // the saved store and services. Tests make a fresh Engine per case; creating one resets the
 // game's static slots as a process start would.
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@ public:
     virtual void render() {}                  // phase 8
     virtual void endFrame() {}                // phase 9, before removals
     virtual void onActiveChanged(GameObject&, bool /*active*/) {}
+    // Every component, when it is added (before its awake) and when it is removed (after its
+    // onDestroy), so that a system keeps its own lists (see ComponentList) instead of walking the
+    // objects each frame. A system added later first hears of every component already there.
+    virtual void onComponentAdded(Component&) {}
     virtual void onComponentRemoved(Component&) {}
     // Adds this system's part of a state dump (a JSON object as text, or empty).
     virtual std::string dumpState() const { return {}; }
@@ -110,6 +115,9 @@ public:
     double fixedStepFraction() const {
         return config_.fixedDeltaTime > 0 ? accumulator_ / config_.fixedDeltaTime : 0.0;
     }
+    // Rises when a watched transform moves or its object is removed (see Transform::watchMoves).
+    std::uint64_t watchedMoves() const { return watchedMoves_; }
+    void noteWatchedMove() { ++watchedMoves_; }
 
     Scheduler& scheduler() { return scheduler_; }
     Input& input() { return input_; }
@@ -126,6 +134,7 @@ public:
         T* raw = s.get();
         systems_.push_back(std::move(s));
         systemsByType_[typeid(T)] = raw;
+        introduceComponents(*raw);
         return raw;
     }
     template <class T>
@@ -161,6 +170,7 @@ public:
     void unloadScene(int sceneId);
 
 private:
+    void introduceComponents(EngineSystem& s);
     void runStartPhase();
     void runFixedSteps();
     template <class F>
@@ -194,6 +204,7 @@ private:
     long fixedStepCount_ = 0;
     int fixedStepsThisFrame_ = 0;
     std::uint64_t nextCreationOrder_ = 1;
+    std::uint64_t watchedMoves_ = 0;
     int currentSceneId_ = 1;
     bool building_ = false;
     bool removing_ = false;

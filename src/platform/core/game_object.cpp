@@ -47,6 +47,7 @@ void GameObject::attach(std::unique_ptr<Component> c, const std::type_info& type
     c->typeInfo_ = Registry::get().find(std::type_index(type));
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    ++componentsVersion_;
     engine_->onComponentAdded(*raw);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -32,6 +33,9 @@ public:
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     Engine& engine() const { return *engine_; }
+
+    // Rises with every object the engine creates: the order of Engine::objects().
+    std::uint64_t creationOrder() const { return creationOrder_; }
 
     // Scene this object belongs to; kKeptScene once kept across loads.
     int sceneId() const { return sceneId_; }
@@ -78,6 +82,9 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component* componentByTypeName(const std::string& typeName) const;
+    // Rises whenever what getComponent finds may change: a component added, removed or marked
+    // for destruction.
+    std::uint64_t componentsVersion() const { return componentsVersion_; }
 
     // "Root/Child/Leaf" from the top of the hierarchy.
     std::string path() const;
@@ -97,8 +104,29 @@ private:
     bool everActive_ = false;
     bool removing_ = false;  // Engine::removeNow is tearing it down (hooks may re-enter)
     int sceneId_ = 1;
+    std::uint64_t creationOrder_ = 0;
+    std::uint64_t componentsVersion_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+};
+
+// What getComponent<T>() on a component's own object finds, kept until that object's components
+// change: for a component that asks for a sibling every step.
+template <class T>
+class SiblingComponent {
+public:
+    T* get(const Component& self) const {
+        const GameObject& o = self.gameObject();
+        if (o.componentsVersion() != version_) {
+            found_ = o.getComponent<T>();
+            version_ = o.componentsVersion();
+        }
+        return found_;
+    }
+
+private:
+    mutable T* found_ = nullptr;
+    mutable std::uint64_t version_ = ~std::uint64_t(0);
 };
 
 }  // namespace qv

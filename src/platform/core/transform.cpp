@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <string_view>
 
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 
 namespace qv {
@@ -59,15 +60,38 @@ void Transform::setLocalScale(const glm::vec3& s) {
     touch();
 }
 
+void Transform::forgetWorld() {
+    if (kept_ == 0) return;
+    kept_ = 0;
+    if (watched_) owner_->engine().noteWatchedMove();
+    for (Transform* c : children_) c->forgetWorld();
+}
+
 glm::mat4 Transform::localToWorld() const {
-    glm::mat4 m(1.0f);
-    m = glm::translate(m, localPosition_) * glm::mat4_cast(localRotation_);
-    m = glm::scale(m, localScale_);
-    return parent_ ? parent_->localToWorld() * m : m;
+    if (!(kept_ & kWorldMatrix)) {
+        glm::mat4 m(1.0f);
+        m = glm::translate(m, localPosition_) * glm::mat4_cast(localRotation_);
+        m = glm::scale(m, localScale_);
+        world_ = parent_ ? parent_->localToWorld() * m : m;
+        kept_ |= kWorldMatrix;
+    }
+    return world_;
+}
+
+glm::mat4 Transform::worldToLocal() const {
+    if (!(kept_ & kWorldInverse)) {
+        worldInverse_ = glm::inverse(localToWorld());
+        kept_ |= kWorldInverse;
+    }
+    return worldInverse_;
 }
 
 glm::vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+    if (!(kept_ & kWorldPosition)) {
+        worldPosition_ = parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+        kept_ |= kWorldPosition;
+    }
+    return worldPosition_;
 }
 
 void Transform::setPosition(const glm::vec3& p) {
@@ -76,7 +100,11 @@ void Transform::setPosition(const glm::vec3& p) {
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!(kept_ & kWorldRotation)) {
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        kept_ |= kWorldRotation;
+    }
+    return worldRotation_;
 }
 
 void Transform::setRotation(const glm::quat& q) {
@@ -85,7 +113,11 @@ void Transform::setRotation(const glm::quat& q) {
 }
 
 glm::vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (!(kept_ & kWorldScale)) {
+        worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+        kept_ |= kWorldScale;
+    }
+    return worldScale_;
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& p) const {
@@ -126,6 +158,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         c.erase(std::remove(c.begin(), c.end(), this), c.end());
     }
     parent_ = parent;
+    forgetWorld();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         setPosition(wp);

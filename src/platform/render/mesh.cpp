@@ -35,20 +35,26 @@ void Mesh::addQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3
     addTriangle(a, c, d, {0, 0}, {s.x, s.y}, {0, s.y}, outward);
 }
 
+void Mesh::updateBounds() const {
+    if (boundsVersion_ == version_) return;
+    boundsVersion_ = version_;
+    boundsMin_ = boundsMax_ = glm::vec3(0);
+    if (vertices.empty()) return;
+    boundsMin_ = boundsMax_ = vertices[0].position;
+    for (auto& v : vertices) {
+        boundsMin_ = glm::min(boundsMin_, v.position);
+        boundsMax_ = glm::max(boundsMax_, v.position);
+    }
+}
+
 glm::vec3 Mesh::boundsMin() const {
-    glm::vec3 m(0);
-    if (vertices.empty()) return m;
-    m = vertices[0].position;
-    for (auto& v : vertices) m = glm::min(m, v.position);
-    return m;
+    updateBounds();
+    return boundsMin_;
 }
 
 glm::vec3 Mesh::boundsMax() const {
-    glm::vec3 m(0);
-    if (vertices.empty()) return m;
-    m = vertices[0].position;
-    for (auto& v : vertices) m = glm::max(m, v.position);
-    return m;
+    updateBounds();
+    return boundsMax_;
 }
 
 std::shared_ptr<Mesh> Mesh::box(glm::vec3 size) {

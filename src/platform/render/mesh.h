@@ -34,6 +34,7 @@ public:
     std::size_t triangleCount() const { return vertices.size() / 3; }
     std::uint64_t serial() const { return serial_; }
     unsigned version() const { return version_; }
+    // Worked out once per version (the renderer asks every frame).
     glm::vec3 boundsMin() const;
     glm::vec3 boundsMax() const;
 
@@ -47,8 +48,11 @@ public:
     static std::shared_ptr<Mesh> plane(glm::vec2 size, int subdivisions = 1);
 
 private:
+    void updateBounds() const;
     std::uint64_t serial_;
     unsigned version_ = 0;
+    mutable unsigned boundsVersion_ = ~0u;
+    mutable glm::vec3 boundsMin_{0}, boundsMax_{0};
 };
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/core/game_object.h"
 #include "platform/core/reflection.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -45,9 +46,12 @@ public:
     Material& material();
     // The material drawn: the renderer's own copy once material() was used, else the shared one.
     const Material* drawnMaterial() const;
+    // The MeshFilter on the same object (the first one), or null.
+    MeshFilter* filter() const { return filter_.get(*this); }
 
 private:
     std::unique_ptr<Material> instance_;
+    SiblingComponent<MeshFilter> filter_;
 };
 
 }  // namespace qv

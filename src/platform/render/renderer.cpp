@@ -3,6 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/physics/terrain.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/sky.h"
 
 namespace qv {
@@ -23,8 +27,16 @@ bool Renderer::drawsPixels() const {
     return std::string(backend_->name()) != "null";
 }
 
+void Renderer::onComponentAdded(Component& c) {
+    scene_.forEachList([&c](auto& list) { list.add(c); });
+}
+
+void Renderer::onComponentRemoved(Component& c) {
+    scene_.forEachList([&c](auto& list) { list.remove(c); });
+}
+
 void Renderer::render() {
-    backend_->drawFrame(engine_, stats_);
+    backend_->drawFrame(engine_, scene_, stats_);
     ++stats_.frames;
     backend_->present();
 }
@@ -35,7 +47,7 @@ std::string Renderer::dumpState() const {
     const auto& sky = RenderSettings::skybox();
     r["sky"] = sky ? nlohmann::json(sky.name()) : nlohmann::json(nullptr);
     nlohmann::json terrains = nlohmann::json::array();
-    for (Terrain* t : engine_.findObjectsOfType<Terrain>()) {
+    for (Terrain* t : scene_.terrains.collect()) {
         nlohmann::json j;
         j["object"] = t->gameObject().path();
         j["layers"] = t->textureLayers;

@@ -8,9 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/component_list.h"
 #include "platform/core/engine.h"
 
 namespace qv {
+
+class Camera;
+class Light;
+class MeshRenderer;
+class ParticleSystem;
+class Terrain;
 
 // RGBA8 pixels, row 0 at the top.
 struct FrameImage {
@@ -26,13 +33,33 @@ struct FrameStats {
     int cameras = 0;
 };
 
+// What there is to draw: the renderer keeps these lists as components come and go.
+struct RenderScene {
+    ComponentList<Camera> cameras;
+    ComponentList<MeshRenderer> meshRenderers;
+    ComponentList<Terrain> terrains;
+    ComponentList<ParticleSystem> particleSystems;
+    ComponentList<Light> lights;
+
+    // Calls f on every list above, so that what is done to all of them alike (a component
+    // coming or going) names them once.
+    template <class F>
+    void forEachList(F&& f) {
+        f(cameras);
+        f(meshRenderers);
+        f(terrains);
+        f(particleSystems);
+        f(lights);
+    }
+};
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual const char* name() const = 0;
     // The size of the picture in pixels.
     virtual glm::ivec2 size() const = 0;
-    virtual void drawFrame(Engine& engine, FrameStats& stats) = 0;
+    virtual void drawFrame(Engine& engine, const RenderScene& scene, FrameStats& stats) = 0;
     virtual void present() {}
     // The last drawn frame; false when this backend keeps no pixels.
     virtual bool readPixels(FrameImage& out) = 0;
@@ -43,7 +70,7 @@ public:
     explicit NullRenderBackend(glm::ivec2 size = {1280, 720}) : size_(size) {}
     const char* name() const override { return "null"; }
     glm::ivec2 size() const override { return size_; }
-    void drawFrame(Engine&, FrameStats& stats) override { stats.triangles = 0; }
+    void drawFrame(Engine&, const RenderScene&, FrameStats& stats) override { stats.triangles = 0; }
     bool readPixels(FrameImage&) override { return false; }
 
 private:
@@ -56,9 +83,12 @@ public:
     ~Renderer() override;
 
     void render() override;
+    void onComponentAdded(Component& c) override;
+    void onComponentRemoved(Component& c) override;
     std::string dumpState() const override;
 
     RenderBackend& backend() { return *backend_; }
+    const RenderScene& scene() const { return scene_; }
     bool drawsPixels() const;
     const FrameStats& stats() const { return stats_; }
     glm::ivec2 size() const { return backend_->size(); }
@@ -68,6 +98,7 @@ public:
 private:
     Engine& engine_;
     std::unique_ptr<RenderBackend> backend_;
+    RenderScene scene_;
     FrameStats stats_;
 };
 

@@ -92,6 +92,12 @@ glm::vec4 texel(const std::string& kind, const Params& p, int x, int y) {
         const int cx = int(u * p.checks), cy = int(v * p.checks);
         return p.colors[((cx + cy) & 1) ? 1 % p.colors.size() : 0];
     }
+    if (kind == "palette") {
+        // Flat swatches in a checks x checks grid, row by row: one texture colours many parts
+        // of a mesh, so they draw in one call.
+        const std::size_t cell = std::size_t(int(v * p.checks) * p.checks + int(u * p.checks));
+        return cell < p.colors.size() ? p.colors[cell] : glm::vec4(1, 0, 1, 1);
+    }
     glm::vec4 base = noiseTexel(p, u, v, x, y);
     if (kind == "road") {
         // Runs along v: edge lines near both sides, a dashed centre line.
@@ -186,8 +192,9 @@ std::shared_ptr<Texture> generateTexture(const nlohmann::json& params, const std
     const std::string file = "textures/" + name + ".json";
     std::string kind = "noise";
     if (!readOptional(params, "generator", kind, file, error)) return nullptr;
-    if (kind != "noise" && kind != "checker" && kind != "road" && kind != "tiles") {
-        error = file + ": unknown generator '" + kind + "' (noise, checker, road, tiles)";
+    if (kind != "noise" && kind != "checker" && kind != "road" && kind != "tiles" &&
+        kind != "palette") {
+        error = file + ": unknown generator '" + kind + "' (noise, checker, road, tiles, palette)";
         return nullptr;
     }
     Params p;

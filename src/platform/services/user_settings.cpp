@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,6 +10,7 @@
 #include <sstream>
 
 #include "platform/audio/audio.h"
+#include "platform/core/damaged_copy.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/vehicle/vehicle_input.h"
@@ -59,22 +59,6 @@ std::string defaultUserSettingsPath() {
 }
 
 namespace {
-
-// <path>.damaged-YYYYMMDD-HHMMSS, with -2, -3, ... when that name is taken by anything at all
-// (an earlier copy from the same second, a folder, a link).
-std::string freeDamagedName(const std::string& path) {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + ".damaged-" + stamp;
-    std::string name = base;
-    std::error_code ec;
-    for (int n = 2; fs::symlink_status(name, ec).type() != fs::file_type::not_found; ++n)
-        name = base + "-" + std::to_string(n);
-    return name;
-}
 
 // The process reads the same settings file more than once (the window's size before the
 // window opens, then the rest); a file it cannot read is reported the first time only.

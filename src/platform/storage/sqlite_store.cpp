@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 
+#include "platform/core/damaged_copy.h"
 #include "platform/core/log.h"
 
 namespace qv {
@@ -155,14 +155,7 @@ bool SqliteStore::readOnly(std::string& error) {
 
 bool SqliteStore::moveAside(const std::string& why) {
     std::error_code ec;
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string aside = path_ + ".damaged-" + stamp;
-    for (int n = 2; std::filesystem::exists(aside, ec); ++n)
-        aside = path_ + ".damaged-" + stamp + "-" + std::to_string(n);
+    const std::string aside = freeDamagedName(path_);
     std::filesystem::rename(path_, aside, ec);
     if (ec) {
         // Never delete it, and never write over it either.

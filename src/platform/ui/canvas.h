@@ -16,6 +16,12 @@ public:
     glm::vec2 referenceResolution{1280.0f, 720.0f};
     float match = 0.5f;
     int sortOrder = 0;  // higher draws on top and is hit first
+    // Outline for every text of this canvas that sets none of its own: a HUD over the 3D world
+    // stays legible on any background. Transparent for none.
+    glm::vec4 textOutline{0, 0, 0, 0};
+    // Whether the arrow keys and a gamepad move a focus between its buttons (off for a HUD,
+    // whose keys drive the car).
+    bool keyNavigation = true;
 
     // Canvas units to screen pixels for a screen of this size.
     float scaleFor(glm::vec2 screenPixels) const;

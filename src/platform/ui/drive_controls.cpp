@@ -6,12 +6,12 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 #include "platform/window/tilt_source.h"
 
 namespace qv {
 
 namespace {
-constexpr const char* kActions[] = {"steerLeft", "steerRight", "accelerate", "brake", "handbrake"};
 
 float wrapDegrees(float a) {
     while (a > 180.0f) a -= 360.0f;
@@ -20,35 +20,58 @@ float wrapDegrees(float a) {
 }
 }  // namespace
 
+void DriveAction::set(std::string name) {
+    struct Named {
+        const char* name;
+        Kind kind;
+    };
+    static constexpr Named kNames[] = {{"steerLeft", Kind::SteerLeft},
+                                       {"steerRight", Kind::SteerRight},
+                                       {"accelerate", Kind::Accelerate},
+                                       {"brake", Kind::Brake},
+                                       {"handbrake", Kind::Handbrake}};
+    name_ = std::move(name);
+    kind_ = Kind::Unknown;
+    for (const Named& n : kNames)
+        if (name_ == n.name) kind_ = n.kind;
+}
+
 void DriveButton::start() {
-    if (std::find(std::begin(kActions), std::end(kActions), action) == std::end(kActions))
-        log::errorf("DriveButton on '{}': unknown action '{}'", gameObject().name(), action);
+    if (action.kind() == DriveAction::Kind::Unknown)
+        log::errorf("DriveButton on '{}': unknown action '{}'", gameObject().name(), action.name());
 }
 
 void DriveButton::describe(ClassInfo<DriveButton>& c) {
     c.field("action", &DriveButton::action);
 }
 
-OnScreenDrive readOnScreenDrive(Engine& engine) {
+OnScreenDrive readOnScreenDrive(const ComponentList<DriveButton>& buttons) {
     OnScreenDrive d;
     float left = 0, right = 0;
-    for (DriveButton* b : engine.findObjectsOfType<DriveButton>()) {
-        if (!b->isActiveAndEnabled()) continue;
+    buttons.forEach([&](const DriveButton& b) {
+        if (!b.isActiveAndEnabled()) return;
         d.buttonsPresent = true;
-        if (!b->held()) continue;
-        const std::string& a = b->action;
-        if (a == "steerLeft") {
-            left = 1;
-        } else if (a == "steerRight") {
-            right = 1;
-        } else if (a == "accelerate") {
-            d.throttle = 1;
-        } else if (a == "brake") {
-            d.brake = 1;
-        } else if (a == "handbrake") {
-            d.handbrake = true;
+        if (!b.held()) return;
+        switch (b.action.kind()) {
+            case DriveAction::Kind::SteerLeft:
+                left = 1;
+                break;
+            case DriveAction::Kind::SteerRight:
+                right = 1;
+                break;
+            case DriveAction::Kind::Accelerate:
+                d.throttle = 1;
+                break;
+            case DriveAction::Kind::Brake:
+                d.brake = 1;
+                break;
+            case DriveAction::Kind::Handbrake:
+                d.handbrake = true;
+                break;
+            case DriveAction::Kind::Unknown:
+                break;
         }
-    }
+    });
     d.steer = right - left;
     return d;
 }
@@ -112,9 +135,11 @@ void SteeringWheel::describe(ClassInfo<SteeringWheel>& c) {
 }
 
 float WheelSteering::steer() const {
-    for (SteeringWheel* w : engine_.findObjectsOfType<SteeringWheel>())
-        if (w->isActiveAndEnabled()) return w->steer();
-    return 0.0f;
+    const UISystem* ui = engine_.system<UISystem>();
+    if (!ui) return 0.0f;
+    const SteeringWheel* w =
+        ui->steeringWheels().find([](const SteeringWheel& s) { return s.isActiveAndEnabled(); });
+    return w ? w->steer() : 0.0f;
 }
 
 float TiltSteering::steer() const {

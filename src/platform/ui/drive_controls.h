@@ -4,6 +4,7 @@
 // after input is polled, and feeds the vehicle input axes "steer" (-1 left .. 1 right),
 // "throttle" (0..1), "brake" (0..1) and "handbrake" (0..1), adding to what the keyboard, gamepad
 // or a script put there. The wheel and tilt reach the vehicle input mapper as steering sources.
+#include <cstdint>
 #include <string>
 
 #include "platform/core/component.h"
@@ -14,11 +15,43 @@
 namespace qv {
 
 class Engine;
+template <class T>
+class ComponentList;
 
-// A held control: "steerLeft", "steerRight", "accelerate", "brake" or "handbrake".
+// What a DriveButton does: "steerLeft", "steerRight", "accelerate", "brake" or "handbrake",
+// named in scene data and resolved from the name once, when it is set, so that reading the
+// controls each frame compares no strings.
+class DriveAction {
+public:
+    enum class Kind : std::uint8_t { Unknown, SteerLeft, SteerRight, Accelerate, Brake, Handbrake };
+    DriveAction() = default;
+    explicit DriveAction(std::string name) { set(std::move(name)); }
+    DriveAction& operator=(std::string name) {
+        set(std::move(name));
+        return *this;
+    }
+    const std::string& name() const { return name_; }
+    Kind kind() const { return kind_; }
+
+private:
+    void set(std::string name);
+    std::string name_;
+    Kind kind_ = Kind::Unknown;
+};
+template <>
+struct FieldCodec<DriveAction> {
+    static bool decode(const Json& j, DriveAction& v, FieldContext& ctx) {
+        std::string name;
+        if (!FieldCodec<std::string>::decode(j, name, ctx)) return false;
+        v = std::move(name);
+        return true;
+    }
+};
+
+// A held control.
 class DriveButton : public Behaviour, public PointerHandler {
 public:
-    std::string action = "accelerate";
+    DriveAction action{"accelerate"};
 
     bool held() const { return holders_ > 0; }
 
@@ -67,10 +100,11 @@ struct OnScreenDrive {
     bool handbrake = false;
     bool buttonsPresent = false;  // some active DriveButton exists
 };
-OnScreenDrive readOnScreenDrive(Engine& engine);
+OnScreenDrive readOnScreenDrive(const ComponentList<DriveButton>& buttons);
 
 // The on-screen wheel as a steering source for the vehicle input mapper (used while
-// steer-by-wheel is set): the first active SteeringWheel, straight when there is none.
+// steer-by-wheel is set): the first active SteeringWheel the engine's UISystem knows, straight
+// when there is none (or no UISystem, which alone turns a wheel).
 class WheelSteering : public SteeringSource {
 public:
     explicit WheelSteering(Engine& engine) : engine_(engine) {}

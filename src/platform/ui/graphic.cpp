@@ -42,7 +42,9 @@ void Text::describe(ClassInfo<Text>& c) {
         .field("fontSize", &Text::fontSize)
         .field("alignment", &Text::alignment)
         .field("wrap", &Text::wrap)
-        .field("lineSpacing", &Text::lineSpacing);
+        .field("lineSpacing", &Text::lineSpacing)
+        .field("outline", &Text::outline)
+        .field("outlineWidth", &Text::outlineWidth);
 }
 
 }  // namespace qv

@@ -52,6 +52,10 @@ public:
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;          // break lines at the rectangle's width
     float lineSpacing = 1.0f;  // times the font's line height
+    // A rim around every glyph, so text over the 3D world reads on snow and asphalt alike;
+    // transparent for none.
+    Color outline{0, 0, 0, 0};
+    float outlineWidth = 2.0f;  // canvas units
 
     void setText(std::string s) { text = std::move(s); }
     const std::string* displayedText() const override { return &text; }

@@ -37,7 +37,9 @@ float Canvas::scaleFor(glm::vec2 screen) const {
 void Canvas::describe(ClassInfo<Canvas>& c) {
     c.field("referenceResolution", &Canvas::referenceResolution)
         .field("match", &Canvas::match)
-        .field("sortOrder", &Canvas::sortOrder);
+        .field("sortOrder", &Canvas::sortOrder)
+        .field("textOutline", &Canvas::textOutline)
+        .field("keyNavigation", &Canvas::keyNavigation);
 }
 
 }  // namespace qv

@@ -22,14 +22,15 @@ std::shared_ptr<TextMeasurer> UiText::measurer() const {
 
 namespace {
 
-void appendGlyphs(const UIDrawItem& item, const UiText& text, std::vector<UiPrimitive>& out) {
+void appendGlyphs(const UIDrawItem& item, const UiText& text, glm::vec2 offset, Color color,
+                  std::vector<UiPrimitive>& out) {
     const int index = text.atlasFor(item.fontPixels);
     if (index < 0) return;
     const FontAtlas& a = text.atlases()[static_cast<std::size_t>(index)];
     const float k = item.fontPixels / a.pixelHeight;
     const glm::vec2 texel(1.0f / static_cast<float>(a.width), 1.0f / static_cast<float>(a.height));
     for (const TextLine& line : item.lines) {
-        glm::vec2 pen = line.origin;
+        glm::vec2 pen = line.origin + offset;
         for (std::size_t i = 0; i < line.text.size();) {
             const char32_t cp = nextCodepoint(line.text, i);
             const Glyph* g = a.glyph(cp);
@@ -43,12 +44,24 @@ void appendGlyphs(const UIDrawItem& item, const UiText& text, std::vector<UiPrim
                 p.uvMin = glm::vec2(g->x0, g->y0) * texel;
                 p.uvMax = glm::vec2(g->x1, g->y1) * texel;
                 p.atlas = index;
-                p.color = item.color;
+                p.color = color;
                 out.push_back(p);
             }
             pen.x += g->advance * k;
         }
     }
+}
+
+// The outline is the text drawn twice in the rim colour, offset to the lower right and the upper
+// left, then the text itself on top: a dark edge on both sides of every stroke at three times the
+// glyph fill of plain text (software GL pays for every blended pixel), and no second font atlas.
+void appendText(const UIDrawItem& item, const UiText& text, std::vector<UiPrimitive>& out) {
+    if (item.outline.a > 0 && item.outlinePixels > 0) {
+        const float d = item.outlinePixels;
+        const glm::vec2 around[2] = {{d, d}, {-d, -d}};
+        for (const glm::vec2& o : around) appendGlyphs(item, text, o, item.outline, out);
+    }
+    appendGlyphs(item, text, glm::vec2(0), item.color, out);
 }
 
 }  // namespace
@@ -69,7 +82,7 @@ std::vector<UiPrimitive> buildUiPrimitives(const std::vector<UIDrawItem>& items,
             p.rotationDegrees = item.rotationDegrees;
             out.push_back(std::move(p));
         } else if (text) {
-            appendGlyphs(item, *text, out);
+            appendText(item, *text, out);
         }
     }
     return out;

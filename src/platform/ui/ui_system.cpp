@@ -10,6 +10,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/drive_controls.h"
+#include "platform/ui/ui_navigation.h"
 #include "platform/ui/font.h"
 
 namespace qv {
@@ -123,7 +124,10 @@ std::vector<TextLine> layoutText(const std::string& text, const Rect& r, float p
 // --- layout --------------------------------------------------------------------------------
 
 UISystem::UISystem(Engine& engine)
-    : engine_(engine), measurer_(std::make_shared<EstimateMeasurer>()) {}
+    : engine_(engine),
+      measurer_(std::make_shared<EstimateMeasurer>()),
+      navigator_(std::make_unique<UiNavigator>()) {}
+UISystem::~UISystem() = default;
 
 void UISystem::setTextMeasurer(std::shared_ptr<TextMeasurer> m) {
     measurer_ = m ? std::move(m) : std::make_shared<EstimateMeasurer>();
@@ -140,8 +144,9 @@ bool hasCanvasAbove(const GameObject& o) {
 void UISystem::layout() {
     order_.clear();
     std::vector<Canvas*> canvases;
-    for (Canvas* c : engine_.findObjectsOfType<Canvas>())
-        if (c->isActiveAndEnabled() && !hasCanvasAbove(c->gameObject())) canvases.push_back(c);
+    canvases_.forEach([&canvases](Canvas& c) {
+        if (c.isActiveAndEnabled() && !hasCanvasAbove(c.gameObject())) canvases.push_back(&c);
+    });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (Canvas* c : canvases) {
@@ -355,11 +360,12 @@ void UISystem::routeFromInput() {
 void UISystem::afterInput() {
     layout();
     routeFromInput();
+    navigator_->update(engine_, *this, engine_.input());
     feedDriveAxes();
 }
 
 void UISystem::feedDriveAxes() {
-    const OnScreenDrive d = readOnScreenDrive(engine_);
+    const OnScreenDrive d = readOnScreenDrive(driveButtons_);
     Input& in = engine_.input();
     auto feed = [&](const std::string& name, float ui, bool additive) {
         AxisFeed& f = feeds_[name];
@@ -392,7 +398,18 @@ void UISystem::onActiveChanged(GameObject&, bool active) {
     }
 }
 
+void UISystem::onComponentAdded(Component& c) {
+    canvases_.add(c);
+    buttons_.add(c);
+    driveButtons_.add(c);
+    steeringWheels_.add(c);
+}
+
 void UISystem::onComponentRemoved(Component& c) {
+    canvases_.remove(c);
+    buttons_.remove(c);
+    driveButtons_.remove(c);
+    steeringWheels_.remove(c);
     for (auto& [id, p] : pointers_) {
         if (p.pressed.get() == &c) p.pressed.reset();
         if (p.hovered.get() == &c) p.hovered.reset();
@@ -404,9 +421,10 @@ void UISystem::onComponentRemoved(Component& c) {
 std::vector<UIDrawItem> UISystem::drawList() {
     layout();  // pick up what update and the animators changed since input
     std::unordered_map<const Graphic*, const Button*> tinted;
-    for (Button* b : engine_.findObjectsOfType<Button>())
-        if (b->isActiveAndEnabled())
-            if (const Graphic* g = b->graphic()) tinted[g] = b;
+    buttons_.forEach([&tinted](Button& b) {
+        if (b.isActiveAndEnabled())
+            if (const Graphic* g = b.graphic()) tinted[g] = &b;
+    });
     std::vector<UIDrawItem> out;
     for (const Entry& e : order_) {
         RectTransform* rt = e.rect.get();
@@ -439,6 +457,9 @@ std::vector<UIDrawItem> UISystem::drawList() {
                 item.text = t;
                 item.fontPixels = t->fontSize * e.scale;
                 item.alignment = t->alignment;
+                item.outline = t->outline.a > 0 ? t->outline : canvas->textOutline;
+                item.outline.a *= item.color.a;
+                item.outlinePixels = t->outlineWidth * e.scale;
                 item.lines = layoutText(t->text, item.rect, item.fontPixels, t->alignment, t->wrap,
                                         t->lineSpacing, *measurer_);
             } else {
@@ -447,18 +468,20 @@ std::vector<UIDrawItem> UISystem::drawList() {
             out.push_back(std::move(item));
         }
     }
+    for (UIDrawItem& ring : navigator_->ring()) out.push_back(std::move(ring));
     return out;
 }
 
 std::string UISystem::dumpState() const {
     nlohmann::json buttons = nlohmann::json::array();
-    for (Button* b : engine_.findObjectsOfType<Button>()) {
+    for (Button* b : buttons_.collect()) {
         static const char* names[] = {"normal", "highlighted", "pressed", "disabled"};
         buttons.push_back({{"path", b->gameObject().path()},
                            {"interactable", b->interactable},
                            {"state", names[static_cast<int>(b->state())]}});
     }
     nlohmann::json ui = {{"screen", {screen_.x, screen_.y}}, {"buttons", std::move(buttons)}};
+    if (const Button* f = navigator_->focused()) ui["focus"] = f->gameObject().path();
     return nlohmann::json{{"ui", std::move(ui)}}.dump();
 }
 

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/component_list.h"
 #include "platform/core/engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -25,7 +26,10 @@ namespace qv {
 
 class Canvas;
 class Button;
+class DriveButton;
 class GameObject;
+class UiNavigator;
+class SteeringWheel;
 
 // Glyph advances for laying text out; the font module gives real ones, the default estimates.
 class TextMeasurer {
@@ -64,6 +68,8 @@ struct UIDrawItem {
     const Text* text = nullptr;   // Text only
     float fontPixels = 0;         // Text only
     std::vector<TextLine> lines;  // Text only, laid out with the system's measurer
+    Color outline{0, 0, 0, 0};    // Text only: rim colour, times the element's alpha
+    float outlinePixels = 0;      // Text only
     TextAnchor alignment = TextAnchor::MiddleCenter;
     // The look of the element's button, if any (for renderers that draw more than a tint).
     bool interactable = true, hovered = false, pressed = false;
@@ -76,6 +82,7 @@ struct UIDrawItem {
 class UISystem : public EngineSystem {
 public:
     explicit UISystem(Engine& engine);
+    ~UISystem() override;
 
     // The screen (window drawable, or offscreen target) in pixels. 1280x720 until set.
     void setScreenSize(glm::vec2 pixels) { screen_ = pixels; }
@@ -108,11 +115,20 @@ public:
     // the animators changed since input shows at once.
     std::vector<UIDrawItem> drawList();
 
+    // The on-screen driving controls, in creation order (inactive ones included; a walk skips
+    // them).
+    const ComponentList<DriveButton>& driveButtons() const { return driveButtons_; }
+    const ComponentList<SteeringWheel>& steeringWheels() const { return steeringWheels_; }
+
     // EngineSystem
     void afterInput() override;
     void onActiveChanged(GameObject& o, bool active) override;
+    void onComponentAdded(Component& c) override;
     void onComponentRemoved(Component& c) override;
     std::string dumpState() const override;
+
+    // Key and gamepad navigation of menus and panels.
+    const UiNavigator& navigator() const { return *navigator_; }
 
 private:
     struct Entry {
@@ -133,6 +149,10 @@ private:
     void cancel(int id);
     void feedDriveAxes();
     Engine& engine_;
+    ComponentList<Canvas> canvases_;
+    ComponentList<Button> buttons_;
+    ComponentList<DriveButton> driveButtons_;
+    ComponentList<SteeringWheel> steeringWheels_;
     glm::vec2 screen_{1280.0f, 720.0f};
     std::shared_ptr<TextMeasurer> measurer_;
     std::vector<Entry> order_;  // draw order after layout
@@ -148,6 +168,7 @@ private:
         bool active = false;
     };
     std::unordered_map<std::string, AxisFeed> feeds_;
+    std::unique_ptr<UiNavigator> navigator_;
 };
 
 }  // namespace qv

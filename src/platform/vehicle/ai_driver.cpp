@@ -1,6 +1,7 @@
 #include "platform/vehicle/ai_driver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -31,20 +32,65 @@ void AIDriver::setWaypoints(std::vector<Ref<GameObject>> w) {
     waypoints = std::move(w);
     current_ = 0;
     lastPassed_ = -1;
+    keptValid_ = false;
 }
 
+bool AIDriver::keptPathStale() const {
+    if (!keptValid_ || kept_.size() != waypoints.size() || keptAtMoves_ != engine().watchedMoves())
+        return true;
+    // A kept waypoint that went away was reported; the list itself may have been edited.
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+        if (kept_[i].object != waypoints[i].raw()) return true;
+        if (!kept_[i].live && waypoints[i]) return true;  // its address taken by a new object
+    }
+    return false;
+}
+
+void AIDriver::refreshPathIfStale() {
+    if (!keptPathStale()) return;
+    kept_.assign(waypoints.size(), KeptPoint{});
+    lowestKept_ = 1e30f;
+    anyGone_ = false;
+    for (std::size_t i = 0; i < waypoints.size(); ++i) {
+        kept_[i].object = waypoints[i].raw();
+        GameObject* o = waypoints[i].get();
+        if (!o) {
+            anyGone_ = true;
+            continue;
+        }
+        // Watched before the read, so a move after it is reported.
+        o->transform().watchMoves();
+        kept_[i].position = o->transform().position();
+        kept_[i].live = true;
+        lowestKept_ = std::min(lowestKept_, kept_[i].position.y);
+    }
+    keptValid_ = true;
+    keptAtMoves_ = engine().watchedMoves();
+}
+
+// Reads the kept copy: start() and fixedUpdate() bring it up to date first.
 glm::vec3 AIDriver::pathPoint(int index) const {
     const int n = count();
     if (n == 0) return transform().position();
     index = loop ? ((index % n) + n) % n : std::clamp(index, 0, n - 1);
-    GameObject* o = waypoints[std::size_t(index)].get();
-    return o ? o->transform().position() : transform().position();
+    assert(kept_.size() == waypoints.size() && "AIDriver: path read before refreshPathIfStale");
+    const KeptPoint& p = kept_[std::size_t(index)];
+    return p.live ? p.position : transform().position();
+}
+
+float AIDriver::lowestPoint() const {
+    if (!anyGone_) return lowestKept_;
+    // A gone waypoint stands for the car, which moves: take them all in turn.
+    float lowest = 1e30f;
+    for (int i = 0; i < count(); ++i) lowest = std::min(lowest, pathPoint(i).y);
+    return lowest;
 }
 
 void AIDriver::start() {
     // Begin at the waypoint nearest ahead of the car.
     const int n = count();
     if (n == 0) return;
+    refreshPathIfStale();
     const glm::vec3 p = transform().position();
     float best = 1e30f;
     for (int i = 0; i < n; ++i) {
@@ -63,7 +109,7 @@ void AIDriver::start() {
 }
 
 void AIDriver::resetToLastWaypoint() {
-    CarController* car = gameObject().getComponent<CarController>();
+    CarController* car = car_.get(*this);
     if (!car || count() == 0) return;
     const int from = lastPassed_ >= 0 ? lastPassed_ : (current_ + count() - 1) % count();
     const glm::vec3 a = pathPoint(from), b = pathPoint(from + 1);
@@ -75,30 +121,69 @@ void AIDriver::resetToLastWaypoint() {
     ++resets_;
 }
 
+/*
+ * One step: hold still when the game holds the car or the path is over; pass the current
+ * waypoint when the car reached it or crossed the line there; steer at a point `lookAhead`
+ * metres down the path; choose a speed for the corner, ramps and bends ahead; then recover
+ * (a reset when flipped, fallen, lost or crawling; backing out when stuck) before the controls
+ * are written.
+ */
 void AIDriver::fixedUpdate() {
-    CarController* car = gameObject().getComponent<CarController>();
-    const int n = count();
-    if (!car || n == 0) return;
-    Rigidbody* rb = car->body();
-    const float dt = float(engine().fixedDeltaTime());
-    if (rb && rb->isKinematic()) {
-        // Held (countdown, pause): no driving and no recovery until released.
-        car->throttle = car->brake = car->steer = 0;
-        car->handbrake = 1;
-        stuckFor_ = reverseFor_ = flippedFor_ = 0;
-        return;
-    }
-    if (finished_) {
-        car->throttle = car->steer = 0;
-        car->brake = 1;
-        return;
-    }
+    CarController* car = car_.get(*this);
+    if (!car || count() == 0) return;
+    if (holdIfStopped(*car)) return;
+    refreshPathIfStale();
     const Transform& t = transform();
     const glm::vec3 pos = t.position();
-
-    // Passed the current waypoint: inside its radius, or beyond the line across the path there.
+    // The leg the car is on as the step begins: the speed below is chosen for it even when the
+    // car passes its waypoint in this step.
     const glm::vec3 target = pathPoint(current_);
     const glm::vec3 prev = pathPoint(current_ - 1);
+    if (!passWaypoint(pos, prev, target)) return;
+
+    const glm::vec3 local = t.inverseTransformDirection(lookAheadPoint(pos) - pos);
+    const float bearing = glm::degrees(std::atan2(local.x, local.z));  // + right
+    const float lock = std::max(car->maxSteerAngle, 1.0f);
+    float steer = std::clamp(bearing / lock, -1.0f, 1.0f);
+
+    const float wanted = targetSpeed(*car, pos, prev, target, bearing);
+    const float v = car->speed();
+    float throttle = std::clamp((wanted - v) * 0.5f, -1.0f, 1.0f);
+    float brake = 0;
+    if (throttle < 0) {
+        brake = std::min(-throttle, 1.0f);
+        throttle = 0;
+    }
+
+    if (resetIfLost(*car, pos, throttle)) return;
+    backOutIfStuck(throttle, brake, steer, v);
+    car->throttle = throttle;
+    car->brake = brake;
+    car->steer = steer;
+    car->handbrake = 0;
+}
+
+bool AIDriver::holdIfStopped(CarController& car) {
+    Rigidbody* rb = car.body();
+    if (rb && rb->isKinematic()) {
+        // Held (countdown, pause): no driving and no recovery until released.
+        car.throttle = car.brake = car.steer = 0;
+        car.handbrake = 1;
+        stuckFor_ = reverseFor_ = flippedFor_ = 0;
+        return true;
+    }
+    if (finished_) {
+        car.throttle = car.steer = 0;
+        car.brake = 1;
+        return true;
+    }
+    return false;
+}
+
+// Passed the current waypoint: inside its radius, or beyond the line across the path there.
+// False when that was the last waypoint of an open path.
+bool AIDriver::passWaypoint(const glm::vec3& pos, const glm::vec3& prev, const glm::vec3& target) {
+    const int n = count();
     glm::vec2 leg = flat(target - prev);
     const bool crossed = glm::length(leg) > 1e-3f &&
                          glm::dot(flat(pos - target), glm::normalize(leg)) > 0 &&
@@ -112,43 +197,46 @@ void AIDriver::fixedUpdate() {
                 ++laps_;
             } else {
                 finished_ = true;
-                return;
+                return false;
             }
         }
         current_ = (current_ + 1) % n;
     }
+    return true;
+}
 
-    // Look-ahead: a point `lookAhead` metres down the path from the current waypoint's leg.
+// A point `lookAhead` metres down the path from the current waypoint's leg.
+glm::vec3 AIDriver::lookAheadPoint(const glm::vec3& pos) const {
+    const int n = count();
     glm::vec3 aim = pathPoint(current_);
-    {
-        float left = lookAhead - glm::length(flat(aim - pos));
-        int i = current_;
-        while (left > 0 && (loop || i < n - 1)) {
-            const glm::vec3 a = pathPoint(i), b = pathPoint(i + 1);
-            const float len = glm::length(flat(b - a));
-            if (len < 1e-3f) break;
-            if (len >= left) {
-                aim = a + (b - a) * (left / len);
-                break;
-            }
-            aim = b;
-            left -= len;
-            ++i;
-            if (i - current_ > n) break;
+    float left = lookAhead - glm::length(flat(aim - pos));
+    int i = current_;
+    while (left > 0 && (loop || i < n - 1)) {
+        const glm::vec3 a = pathPoint(i), b = pathPoint(i + 1);
+        const float len = glm::length(flat(b - a));
+        if (len < 1e-3f) break;
+        if (len >= left) {
+            aim = a + (b - a) * (left / len);
+            break;
         }
+        aim = b;
+        left -= len;
+        ++i;
+        if (i - current_ > n) break;
     }
-    const glm::vec3 local = t.inverseTransformDirection(aim - pos);
-    const float bearing = glm::degrees(std::atan2(local.x, local.z));  // + right
-    const float lock = std::max(car->maxSteerAngle, 1.0f);
-    float steer = std::clamp(bearing / lock, -1.0f, 1.0f);
+    return aim;
+}
 
-    // Target speed: slow before sharp turns and before ramps.
+// Slow before sharp turns and before ramps, and when far off the line.
+float AIDriver::targetSpeed(const CarController& car, const glm::vec3& pos, const glm::vec3& prev,
+                            const glm::vec3& target, float bearing) const {
+    const int n = count();
     const glm::vec3 next = pathPoint(current_ + 1);
     const float turn = (loop || current_ < n - 1) ? turnAngle(prev, target, next) : 0.0f;
     float wanted = cruiseSpeed + (cornerSpeed - cruiseSpeed) * std::clamp(turn / 90.0f, 0.0f, 1.0f);
     const float distToTarget = glm::length(flat(target - pos));
     // Far from the corner: cruise; near it (braking distance): corner speed.
-    const float brakeZone = std::max(15.0f, car->speed() * 1.5f);
+    const float brakeZone = std::max(15.0f, car.speed() * 1.5f);
     if (distToTarget > brakeZone) wanted = std::max(wanted, cruiseSpeed * 0.999f);
     if (target.y - prev.y > jumpHeightDelta || next.y - target.y > jumpHeightDelta)
         wanted = std::min(wanted, jumpSpeed);
@@ -156,61 +244,67 @@ void AIDriver::fixedUpdate() {
     if (GameObject* w = waypoints[std::size_t(current_)].get())
         if (const auto* piece = w->getComponent<WaypointSpeed>(); piece && piece->speed > 0)
             wanted = piece->speed;
-    // Long bends are made of many small turns between close waypoints: limit the speed by the
-    // path's curvature ahead, leaving room to brake down to it.
-    {
-        float along = distToTarget;
-        for (int k = 0; k < 12; ++k) {
-            const int i = current_ + k;
-            if (!loop && i + 1 >= n) break;
-            const glm::vec3 a = pathPoint(i - 1), b = pathPoint(i), c = pathPoint(i + 1);
-            const float seg = glm::length(flat(c - b));
-            if (seg < 0.1f) continue;
-            const float curvature = glm::radians(turnAngle(a, b, c)) / seg;
-            if (curvature > 1e-4f) {
-                const float vmax = std::sqrt(cornerGrip / curvature);
-                wanted = std::min(wanted, std::sqrt(vmax * vmax + 2.0f * brakeDecel * along));
-            }
-            along += seg;
-        }
-    }
+    wanted = limitForBendsAhead(wanted, distToTarget);
     // A big bearing error means we are off the line: slow down to turn in.
     if (std::abs(bearing) > 45) wanted = std::min(wanted, cornerSpeed);
+    return wanted;
+}
 
-    const float v = car->speed();
-    float throttle = std::clamp((wanted - v) * 0.5f, -1.0f, 1.0f);
-    float brake = 0;
-    if (throttle < 0) {
-        brake = std::min(-throttle, 1.0f);
-        throttle = 0;
+// Long bends are made of many small turns between close waypoints: limit the speed by the
+// path's curvature ahead, leaving room to brake down to it.
+float AIDriver::limitForBendsAhead(float wanted, float distToTarget) const {
+    const int n = count();
+    float along = distToTarget;
+    for (int k = 0; k < 12; ++k) {
+        const int i = current_ + k;
+        if (!loop && i + 1 >= n) break;
+        const glm::vec3 a = pathPoint(i - 1), b = pathPoint(i), c = pathPoint(i + 1);
+        const float seg = glm::length(flat(c - b));
+        if (seg < 0.1f) continue;
+        const float curvature = glm::radians(turnAngle(a, b, c)) / seg;
+        if (curvature > 1e-4f) {
+            const float vmax = std::sqrt(cornerGrip / curvature);
+            wanted = std::min(wanted, std::sqrt(vmax * vmax + 2.0f * brakeDecel * along));
+        }
+        along += seg;
     }
+    return wanted;
+}
 
-    // Recovery: reverse out when stuck against something; reset when flipped or fallen.
-    const bool upsideDown = t.up().y < 0.3f;
+// Puts the car back on the last passed waypoint when it is flipped, has fallen, has passed no
+// waypoint for a long time or crawls with the throttle open. True when it did.
+bool AIDriver::resetIfLost(const CarController& car, const glm::vec3& pos, float throttle) {
+    const float dt = float(engine().fixedDeltaTime());
+    const bool upsideDown = transform().up().y < 0.3f;
     flippedFor_ = upsideDown ? flippedFor_ + dt : 0;
-    float lowest = 1e30f;
-    for (int i = 0; i < n; ++i) lowest = std::min(lowest, pathPoint(i).y);
+    const float lowest = lowestPoint();
     sinceProgress_ += dt;
     // Crawling with the throttle open (scraping along a rail, half up a bank) is as good as
     // stuck, even when it creeps past a waypoint now and then.
-    const float v0 = car->speed();
-    crawlFor_ = (throttle > 0.3f && std::abs(v0) < 3.0f && reverseFor_ <= 0) ? crawlFor_ + dt : 0.0f;
+    const float v0 = car.speed();
+    crawlFor_ =
+        (throttle > 0.3f && std::abs(v0) < 3.0f && reverseFor_ <= 0) ? crawlFor_ + dt : 0.0f;
     if (flippedFor_ > flippedTime || pos.y < lowest - fallDepth || sinceProgress_ > lostTime ||
         crawlFor_ > lostTime * 0.6f) {
         resetToLastWaypoint();
         sinceProgress_ = crawlFor_ = 0;
-        return;
+        return true;
     }
+    return false;
+}
+
+// Backs out when the car has stood still with the throttle open: the wheels turned the other
+// way, so the nose swings towards the target; head-on into something, each side in turn.
+void AIDriver::backOutIfStuck(float& throttle, float& brake, float& steer, float speed) {
+    const float dt = float(engine().fixedDeltaTime());
     if (reverseFor_ > 0) {
         reverseFor_ -= dt;
         throttle = -1;
         brake = 0;
         steer = reverseSteer_;
-    } else if (throttle > 0.3f && std::abs(v) < 1.0f) {
+    } else if (throttle > 0.3f && std::abs(speed) < 1.0f) {
         stuckFor_ += dt;
         if (stuckFor_ > stuckTime) {
-            // Back out with the wheels turned the other way, so the nose swings towards the
-            // target; head-on into something, try each side in turn.
             stuckFor_ = 0;
             reverseFor_ = reverseTime;
             reverseSteer_ = std::abs(steer) > 0.2f ? (steer > 0 ? -1.0f : 1.0f)
@@ -220,10 +314,6 @@ void AIDriver::fixedUpdate() {
     } else {
         stuckFor_ = 0;
     }
-    car->throttle = throttle;
-    car->brake = brake;
-    car->steer = steer;
-    car->handbrake = 0;
 }
 
 void AIDriver::describe(ClassInfo<AIDriver>& c) {

@@ -71,7 +71,7 @@ CarController::CarController() : impl_(std::make_unique<VehicleImpl>()) {}
 CarController::~CarController() = default;
 
 Rigidbody* CarController::body() const {
-    return gameObject().getComponent<Rigidbody>();
+    return body_.get(*this);
 }
 
 void CarController::onEnable() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace qv {
 
@@ -129,6 +130,7 @@ private:
     void settleAtRest(float dt);
 
     std::unique_ptr<VehicleImpl> impl_;
+    SiblingComponent<Rigidbody> body_;
     float steerAngle_ = 0;
     float playerSteer_ = 0;      // the player's eased steering
     bool playerDriving_ = false;  // this step's inputs came from the player, not a driver

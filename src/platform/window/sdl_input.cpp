@@ -112,6 +112,8 @@ const char* controllerKey(int button) {
             return "right";
         case SDL_CONTROLLER_BUTTON_A:
             return "space";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "pad_b";  // back in menus and panels
         case SDL_CONTROLLER_BUTTON_START:
             return "escape";
         case SDL_CONTROLLER_BUTTON_Y:

@@ -105,6 +105,45 @@ TEST_F(EngineSoundEvents, LandingThumpNeedsRealAirTimeAndBoostSoundsOnceAPush) {
     EXPECT_EQ(e->oneShotCount(), 3);
 }
 
+TEST_F(EngineSoundEvents, AKnockSoundsOncePerHitAndSoftTouchesStayQuiet) {
+    AudioSource* e = car->engineSource();
+    ASSERT_TRUE(e);
+    car->impact = 0.8f;  // a firm brake
+    engine.runFrames(5);
+    EXPECT_EQ(e->oneShotCount(), 0);
+    car->impact = 6.0f;  // into the rail
+    engine.frame();
+    car->impact = 4.0f;  // the same hit, the next physics step
+    engine.frame();
+    car->impact = 0;
+    engine.runFrames(20);
+    EXPECT_EQ(e->oneShotCount(), 1) << "one knock for one hit";
+    car->impact = 3.0f;  // a second hit later on
+    engine.frame();
+    EXPECT_EQ(e->oneShotCount(), 2);
+}
+
+TEST_F(EngineSoundEvents, TheEngineIdlesOnTheGridAndRevsWithTheThrottle) {
+    AudioSource* e = car->engineSource();
+    ASSERT_TRUE(e && e->isPlaying() == e->isPlaying());
+    EXPECT_EQ(e->playCount(), 1) << "the engine runs from the start, countdown included";
+    car->speed = 0;  // held on the grid
+    car->throttle = 0;
+    engine.runFrames(30);
+    const float idle = e->pitch;
+    EXPECT_NEAR(idle, car->idlePitch, 1e-4f);
+    car->throttle = 1;
+    engine.runFrames(3);
+    const float rising = e->pitch;
+    engine.runFrames(60);
+    const float revved = e->pitch;
+    EXPECT_GT(rising, idle + 0.05f);
+    EXPECT_GT(revved, rising + 0.1f) << "revs build up over a fraction of a second";
+    car->throttle = 0;
+    engine.runFrames(90);
+    EXPECT_NEAR(e->pitch, idle, 1e-4f) << "and fall back to idle";
+}
+
 TEST(SlowMotionSound, SwellsOnEachEntryIntoSlowMotion) {
     registerAllTypes();
     Assets::setRoot(QV_SOURCE_ASSETS);

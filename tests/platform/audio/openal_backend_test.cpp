@@ -78,6 +78,19 @@ TEST_F(OpenALBackendTest, SecondOneShotMixesOverTheFirst) {
     EXPECT_NEAR(rms(tail.mono(), 0.02, 0.08) / one, 1.0, 0.1) << "second click rings on alone";
 }
 
+TEST_F(OpenALBackendTest, TheMasterLimiterKeepsALoudPileUpFromClipping) {
+    // Four voices in phase at 0.6 each would sum to 2.4 times full scale.
+    auto bang = asset(sineClip(220, 0.5, 0.6f));
+    auto* src = addSource("crash", nullptr);
+    for (int i = 0; i < 4; ++i) src->playOneShot(bang);
+    const Mix mix = run(0.4);
+    float peak = 0;
+    for (std::size_t i = 0; i < mix.size(); ++i)
+        peak = std::max({peak, std::abs(mix.left[i]), std::abs(mix.right[i])});
+    EXPECT_LE(peak, 1.0f) << "no sample past full scale";
+    EXPECT_GT(rms(mix.mono(), 0.05, 0.35), 0.4) << "still loud: limited, not muted";
+}
+
 TEST_F(OpenALBackendTest, OneShotDoesNotCutTheSourcesOwnSound) {
     auto* src = addSource("engine", sineClip(220, 1.0, 0.3f));
     src->loop = true;

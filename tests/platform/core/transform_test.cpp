@@ -2,6 +2,8 @@
 // rotation about own axes, and world/local poses under a parent.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "support/recorder.h"
@@ -117,6 +119,128 @@ TEST(Transform, WorldAndLocalUnderAParent) {
     EXPECT_EQ(p->transform().parent(), nullptr);
     EXPECT_EQ(p->transform().find("C"), &c->transform());
     EXPECT_EQ(c->path(), "P/C");
+}
+
+// The world values as a walk up the chain works them out, for comparing with what a transform
+// keeps: bit for bit, since they must be the same products in the same order.
+glm::mat4 walkedWorld(const Transform& t) {
+    glm::mat4 m(1.0f);
+    m = glm::translate(m, t.localPosition()) * glm::mat4_cast(t.localRotation());
+    m = glm::scale(m, t.localScale());
+    return t.parent() ? walkedWorld(*t.parent()) * m : m;
+}
+glm::quat walkedRotation(const Transform& t) {
+    return t.parent() ? walkedRotation(*t.parent()) * t.localRotation() : t.localRotation();
+}
+glm::vec3 walkedScale(const Transform& t) {
+    return t.parent() ? walkedScale(*t.parent()) * t.localScale() : t.localScale();
+}
+
+void expectKeptMatchesWalk(const Transform& t, const std::string& what) {
+    const glm::mat4 w = walkedWorld(t);
+    EXPECT_TRUE(t.localToWorld() == w) << what << ": world matrix";
+    EXPECT_TRUE(t.worldToLocal() == glm::inverse(w)) << what << ": inverse";
+    EXPECT_TRUE(t.position() ==
+                (t.parent() ? glm::vec3(walkedWorld(*t.parent()) * glm::vec4(t.localPosition(), 1))
+                            : t.localPosition()))
+        << what << ": position";
+    EXPECT_TRUE(t.rotation() == walkedRotation(t)) << what << ": rotation";
+    EXPECT_TRUE(t.lossyScale() == walkedScale(t)) << what << ": scale";
+}
+
+// Each step changes the chain after every transform's world values were read (and so kept);
+// the kept values must follow.
+TEST(Transform, KeptWorldValuesFollowEveryChangeInTheChain) {
+    auto engine = makeEngine();
+    Transform& root = engine->createObject("Root")->transform();
+    Transform& mid = engine->createObject("Mid", &root.gameObject())->transform();
+    Transform& leaf = engine->createObject("Leaf", &mid.gameObject())->transform();
+    Transform& other = engine->createObject("Other")->transform();
+    mid.setLocalPosition({0, 1, 2});
+    mid.setLocalEulerAngles({10, 20, 30});
+    leaf.setLocalPosition({3, 0, -1});
+    leaf.setLocalScale({1, 2, 1});
+    other.setPosition({-5, 0, 7});
+    other.setEulerAngles({0, 45, 0});
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"root moves",
+         [&] {
+             root.setPosition({4, 5, 6});
+         }},
+        {"root turns",
+         [&] {
+             root.setRotation(quatFromEuler({0, 90, 0}));
+         }},
+        {"root scales",
+         [&] {
+             root.setLocalScale({2, 2, 3});
+         }},
+        {"mid moves in world",
+         [&] {
+             mid.setPosition({1, 1, 1});
+         }},
+        {"mid turns about itself",
+         [&] {
+             mid.rotate({0, 15, 5});
+         }},
+        {"leaf moves locally",
+         [&] {
+             leaf.setLocalPosition({0, 0, 9});
+         }},
+        {"leaf looks at a point",
+         [&] {
+             leaf.lookAt({0, 10, 0});
+         }},
+        {"leaf reparented, world kept", [&] { leaf.setParent(&other, true); }},
+        {"new parent moves",
+         [&] {
+             other.translate({1, 2, 3});
+         }},
+        {"mid reparented under other, local kept", [&] { mid.setParent(&other, false); }},
+        {"other moves with both below",
+         [&] {
+             other.setLocalEulerAngles({5, 5, 5});
+         }},
+        {"leaf back to the root", [&] { leaf.setParent(&root); }},
+        {"root moves again",
+         [&] {
+             root.setLocalPosition({-1, -1, -1});
+         }},
+        {"mid unparented", [&] { mid.setParent(nullptr); }},
+    };
+    const Transform* all[] = {&root, &mid, &leaf, &other};
+    for (const Transform* t : all) expectKeptMatchesWalk(*t, "before any change");
+    for (const Step& s : steps) {
+        s.change();
+        for (const Transform* t : all)
+            expectKeptMatchesWalk(*t, std::string(s.what) + ", " + t->gameObject().name());
+    }
+}
+
+// A child read only after its grandparent moved twice (the first move found the child already
+// forgotten) still sees the latest pose.
+TEST(Transform, AChildReadLateSeesEveryAncestorMove) {
+    auto engine = makeEngine();
+    GameObject* a = engine->createObject("A");
+    GameObject* b = engine->createObject("B", a);
+    GameObject* c = engine->createObject("C", b);
+    c->transform().setLocalPosition({0, 0, 1});
+    expectKeptMatchesWalk(c->transform(), "first read");
+    a->transform().setPosition({10, 0, 0});
+    a->transform().setPosition({20, 0, 0});
+    b->transform().position();  // the middle one kept again, the leaf not
+    a->transform().setPosition({30, 0, 0});
+    expectNear(c->transform().position(), {30, 0, 1}, 1e-5f, "after three moves");
+    expectKeptMatchesWalk(c->transform(), "after three moves");
+    // A child made under a parent that already keeps its values.
+    GameObject* d = engine->createObject("D", c);
+    d->transform().setLocalPosition({0, 1, 0});
+    expectNear(d->transform().position(), {30, 1, 1}, 1e-5f, "new child");
 }
 
 TEST(Transform, VersionChangesWithAnAncestor) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include "platform/physics/fixture.h"
 
@@ -68,23 +69,38 @@ TEST_F(Triggers, FewerStaysAtSlowTime) {
     EXPECT_EQ(count("Zone stay Probe"), 19);  // 20 steps in 1 s at 0.4
 }
 
+// For the cases that end an object or a collider: a fresh engine each, with a 2 m trigger cube
+// at the origin and a kinematic ball resting inside it, both logging to `out`. `zoneExtras`
+// adds to the cube after its log and before the ball exists.
+struct RestingOverlap {
+    Engine engine;
+    std::vector<std::string> out;
+    GameObject* zone = nullptr;
+    GameObject* probe = nullptr;
+
+    using ZoneExtras = std::function<void(GameObject& zone, std::vector<std::string>& out)>;
+    explicit RestingOverlap(const ZoneExtras& zoneExtras = nullptr) {
+        installPhysics(engine);
+        zone = engine.createObject("Zone");
+        auto* zc = zone->addComponent<BoxCollider>();
+        zc->size = {2, 2, 2};
+        zc->isTrigger = true;
+        zone->addComponent<TriggerLog>()->out = &out;
+        if (zoneExtras) zoneExtras(*zone, out);
+        probe = engine.createObject("Probe");
+        probe->addComponent<SphereCollider>();
+        probe->addComponent<Rigidbody>()->setKinematic(true);
+        probe->addComponent<TriggerLog>()->out = &out;
+    }
+};
+
 TEST_F(Triggers, ContactEndsSilentlyWhenAColliderGoesAway) {
     enum class How { DeactivateBody, DeactivateZone, DestroyBody, DisableCollider };
     for (How how :
          {How::DeactivateBody, How::DeactivateZone, How::DestroyBody, How::DisableCollider}) {
         SCOPED_TRACE(int(how));
-        Engine e;
-        installPhysics(e);
-        std::vector<std::string> out;
-        GameObject* z = e.createObject("Zone");
-        auto* zc = z->addComponent<BoxCollider>();
-        zc->size = {2, 2, 2};
-        zc->isTrigger = true;
-        z->addComponent<TriggerLog>()->out = &out;
-        GameObject* p = e.createObject("Probe");
-        p->addComponent<SphereCollider>();
-        p->addComponent<Rigidbody>()->setKinematic(true);
-        p->addComponent<TriggerLog>()->out = &out;
+        RestingOverlap s;
+        auto& [e, out, z, p] = s;
         e.runFrames(10);
         ASSERT_FALSE(out.empty());
         ASSERT_EQ(out.front(), "Zone enter Probe");
@@ -141,23 +157,13 @@ TEST_F(Triggers, AHookEndingAContactStopsFurtherReportsOfIt) {
     for (auto how : {VanishOnEnter::How::Deactivate, VanishOnEnter::How::Destroy,
                      VanishOnEnter::How::DestroyNow}) {
         SCOPED_TRACE(int(how));
-        Engine e;
-        installPhysics(e);
-        std::vector<std::string> out;
-        GameObject* z = e.createObject("Zone");
-        auto* zc = z->addComponent<BoxCollider>();
-        zc->size = {2, 2, 2};
-        zc->isTrigger = true;
-        z->addComponent<TriggerLog>()->out = &out;
-        z->addComponent<VanishOnEnter>()->how = how;
-        z->addComponent<TriggerLog>()->out = &out;  // after the vanishing one: hears nothing
-        GameObject* p = e.createObject("Probe");
-        p->addComponent<SphereCollider>();
-        p->addComponent<Rigidbody>()->setKinematic(true);
-        p->addComponent<TriggerLog>()->out = &out;
-        e.runFrames(6);
+        RestingOverlap s([how](GameObject& zone, std::vector<std::string>& out) {
+            zone.addComponent<VanishOnEnter>()->how = how;
+            zone.addComponent<TriggerLog>()->out = &out;  // after the vanishing one: hears nothing
+        });
+        s.engine.runFrames(6);
         // The zone's first log saw the enter (the zone registered first); nothing after it.
-        EXPECT_EQ(out, (std::vector<std::string>{"Zone enter Probe"}));
+        EXPECT_EQ(s.out, (std::vector<std::string>{"Zone enter Probe"}));
     }
 }
 

@@ -295,6 +295,21 @@ TEST(MeshTest, PrimitivesFaceOutward) {
     }
 }
 
+// The bounds are worked out once per version of the mesh: an edit shows once changed() says so.
+TEST(MeshTest, BoundsFollowEveryChange) {
+    auto m = Mesh::box({2, 4, 6});
+    EXPECT_EQ(m->boundsMin(), glm::vec3(-1, -2, -3));
+    EXPECT_EQ(m->boundsMax(), glm::vec3(1, 2, 3));
+    m->addTriangle({0, 0, 0}, {10, 0, 0}, {0, 0, 10}, {0, 0}, {1, 0}, {0, 1});
+    EXPECT_EQ(m->boundsMax(), glm::vec3(10, 2, 10));
+    m->vertices.push_back({{-20, 0, 0}, {0, 1, 0}, {0, 0}});
+    m->changed();
+    EXPECT_EQ(m->boundsMin(), glm::vec3(-20, -2, -3));
+    m->clear();
+    EXPECT_EQ(m->boundsMin(), glm::vec3(0));
+    EXPECT_EQ(m->boundsMax(), glm::vec3(0));
+}
+
 Terrain* bumpyTerrain(Engine& e, int n, float amplitude) {
     auto* t = e.createObject("t")->addComponent<Terrain>();
     t->resolution = n;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/kv_store.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/ui_overlay.h"
 #include "platform/ui/ui_system.h"
@@ -53,6 +54,18 @@ Asset<SkyMaterial> RenderFixture::plainSky(const std::string& name, glm::vec4 ze
     s->sunDirection = glm::normalize(glm::vec3(0.3f, -1, 1));  // from behind the test cameras
     s->fogDensity = 0;
     return Assets::put<SkyMaterial>(name, s);
+}
+
+GameObject* RenderFixture::addUnlitBox(const std::string& name, glm::vec3 pos, float edge,
+                                       glm::vec4 colour, const std::string& material) {
+    GameObject* box = engine->createObject(name);
+    box->transform().setPosition(pos);
+    box->addComponent<MeshFilter>()->size = glm::vec3(edge);
+    auto m = std::make_shared<Material>();
+    m->color = colour;
+    m->unlit = true;
+    box->addComponent<MeshRenderer>()->sharedMaterial = Assets::put<Material>(material, m);
+    return box;
 }
 
 glm::vec3 meanColor(const FrameImage& img, int x0, int y0, int x1, int y1) {

@@ -28,6 +28,10 @@ protected:
     // A sky material registered in code, so tests do not depend on tuned asset files.
     static Asset<SkyMaterial> plainSky(const std::string& name, glm::vec4 zenith,
                                        glm::vec4 horizon);
+    // A cube with edges of `edge` at `pos`, drawn unlit in `colour` (a material registered as
+    // `material`), so that its pixels are that colour exactly whatever the light.
+    GameObject* addUnlitBox(const std::string& name, glm::vec3 pos, float edge, glm::vec4 colour,
+                            const std::string& material);
 
     std::unique_ptr<Engine> engine;
     Renderer* renderer = nullptr;

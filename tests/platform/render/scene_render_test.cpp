@@ -62,11 +62,35 @@ TEST_F(SceneRender, BoxSeenFromOutsideOnEverySide) {
     EXPECT_GT(inside.b, inside.r) << "back faces were drawn";
 }
 
-}  // namespace
-}  // namespace qv::test
-
-namespace qv::test {
-namespace {
+// The renderer keeps its cameras and meshes in lists as they come and go between frames.
+TEST_F(SceneRender, MeshesAndCamerasComingAndGoingBetweenFrames) {
+    RenderSettings::setSkybox(
+        plainSky("t_sky_list", {0.1f, 0.2f, 0.8f, 1}, {0.8f, 0.85f, 0.9f, 1}));
+    GameObject* cam = addCamera("cam", {0, 0, -6}, {0, 0, 0});
+    auto centre = [&](const std::string& name) { return meanColor(frame(name), 76, 41, 84, 49); };
+    auto red = [](glm::vec3 c) { return c.r > c.g + 0.12f && c.r > c.b + 0.12f; };
+    EXPECT_FALSE(red(centre("list_empty")));
+    GameObject* box = engine->createObject("box");
+    box->addComponent<MeshFilter>()->size = glm::vec3(2);
+    box->addComponent<MeshRenderer>()->color = {1, 0, 0, 1};
+    EXPECT_TRUE(red(centre("list_added")));
+    box->setActive(false);
+    EXPECT_FALSE(red(centre("list_inactive")));
+    box->setActive(true);
+    EXPECT_TRUE(red(centre("list_active_again")));
+    // A second camera drawn later (greater depth) paints over the first; disabled, it draws
+    // nothing.
+    GameObject* top = addCamera("top", {0, 0, 6}, {0, 180, 0});
+    top->getComponent<Camera>()->depth = cam->getComponent<Camera>()->depth + 1;
+    top->getComponent<Camera>()->clearFlags = CameraClear::Color;
+    top->getComponent<Camera>()->backgroundColor = {0, 1, 0, 1};
+    engine->destroy(box);
+    const glm::vec3 green = centre("list_second_camera");
+    EXPECT_GT(green.g, green.r + 0.3f) << "the later camera cleared to green over the first";
+    top->getComponent<Camera>()->setEnabled(false);
+    const glm::vec3 sky = centre("list_camera_off");
+    EXPECT_GT(sky.b, sky.r) << "only the first camera's sky; the box is gone";
+}
 
 using SceneRender2 = RenderFixture;
 
@@ -110,14 +134,7 @@ TEST_F(SceneRender2, PictureInPictureShowsItsOwnView) {
     RenderSettings::setSkybox(plainSky("t_sky_pip", {0.1f, 0.2f, 0.8f, 1}, {0.6f, 0.7f, 0.9f, 1}));
     addCamera("main", {0, 0, 0}, {0, 0, 0});
     // A green box far off to the side that only the inset camera looks at.
-    GameObject* box = engine->createObject("box");
-    box->transform().setPosition({500, 0, 0});
-    box->addComponent<MeshFilter>()->size = glm::vec3(4);
-    auto* mr = box->addComponent<MeshRenderer>();
-    auto green = std::make_shared<Material>();
-    green->color = {0, 1, 0, 1};
-    green->unlit = true;
-    mr->sharedMaterial = Assets::put<Material>("t_green", green);
+    addUnlitBox("box", {500, 0, 0}, 4, {0, 1, 0, 1}, "t_green");
     GameObject* inset = addCamera("inset", {500, 0, -5}, {0, 0, 0});
     auto* c = inset->getComponent<Camera>();
     c->depth = 1;
@@ -134,12 +151,6 @@ TEST_F(SceneRender2, PictureInPictureShowsItsOwnView) {
     EXPECT_GT(outside.b, outside.g) << "the main view shows the sky, not the inset's box";
     EXPECT_EQ(renderer->stats().cameras, 2);
 }
-
-}  // namespace
-}  // namespace qv::test
-
-namespace qv::test {
-namespace {
 
 using FogRender = RenderFixture;
 
@@ -167,12 +178,6 @@ TEST_F(FogRender, SettingTheSkyChangesTheFogOnDistantThingsToo) {
     EXPECT_LT(near.g, 0.2f);
 }
 
-}  // namespace
-}  // namespace qv::test
-
-namespace qv::test {
-namespace {
-
 using CameraStack = RenderFixture;
 
 // A second full-screen camera looks at a box the first one cannot see; what it clears decides
@@ -181,13 +186,7 @@ TEST_F(CameraStack, ClearFlagsDecideWhatAnOverlayKeeps) {
     RenderSettings::setSkybox(
         plainSky("t_sky_stack", {0.1f, 0.2f, 0.8f, 1}, {0.1f, 0.2f, 0.8f, 1}));
     addCamera("main", {0, 0, 0}, {-60, 0, 0});  // looking up: blue sky everywhere
-    GameObject* box = engine->createObject("box");
-    box->transform().setPosition({300, 0, 5});
-    box->addComponent<MeshFilter>()->size = glm::vec3(3);
-    auto yellow = std::make_shared<Material>();
-    yellow->color = {1, 1, 0, 1};
-    yellow->unlit = true;
-    box->addComponent<MeshRenderer>()->sharedMaterial = Assets::put<Material>("t_yellow", yellow);
+    addUnlitBox("box", {300, 0, 5}, 3, {1, 1, 0, 1}, "t_yellow");
     auto* over = addCamera("over", {300, 0, 0}, {0, 0, 0})->getComponent<Camera>();
     over->depth = 5;
     over->backgroundColor = {0, 0, 0, 1};

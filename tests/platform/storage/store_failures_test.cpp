@@ -22,6 +22,7 @@
 #include "platform/core/log.h"
 #include "platform/storage/data_folder_lock.h"
 #include "platform/storage/sqlite_store.h"
+#include "store_folder.h"
 
 namespace qv {
 namespace {
@@ -29,17 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-class StoreTroubleTest : public ::testing::Test {
+class StoreTroubleTest : public test::StoreFolderTest {
 protected:
-    void SetUp() override {
-        dir = fs::path(QV_BUILD_DIR) / "test-store-trouble" /
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        db = (dir / "save.db").string();
-        log::addSink(sink);
-    }
-    void TearDown() override { log::removeSink(sink); }
+    StoreTroubleTest() : StoreFolderTest("test-store-trouble") {}
 
     // A saved game the way the game leaves it: 13000 points, car 2.
     void saveAGame() {
@@ -67,10 +60,6 @@ protected:
         int status = 0;
         waitpid(child, &status, 0);
     }
-
-    fs::path dir;
-    std::string db;
-    std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
 };
 
 // How another program may hold the file: a plain whole-file write lock (a backup tool, an

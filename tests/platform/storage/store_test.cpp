@@ -12,31 +12,21 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/storage/sqlite_store.h"
+#include "store_folder.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public test::StoreFolderTest {
 protected:
-    void SetUp() override {
-        dir = fs::path(QV_BUILD_DIR) / "test-store" /
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        db = (dir / "save.db").string();
-        log::addSink(sink);
-    }
-    void TearDown() override { log::removeSink(sink); }
+    StoreTest() : StoreFolderTest("test-store") {}
     std::unique_ptr<Engine> engineOn(const std::string& path) {
         EngineConfig cfg;
         cfg.store = std::make_unique<SqliteStore>(path);
         return std::make_unique<Engine>(std::move(cfg));
     }
-    fs::path dir;
-    std::string db;
-    std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
 };
 
 TEST_F(StoreTest, ValuesSurviveAnEngineRestart) {

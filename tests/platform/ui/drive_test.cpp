@@ -88,6 +88,52 @@ TEST_F(DriveTest, HiddenControlsLetGoAndLeaveTheAxesAlone) {
     EXPECT_FLOAT_EQ(axis("throttle"), 0.7f);
 }
 
+// The system keeps the pads in a list as they come and go: a pad removed while a finger holds it
+// lets go of its axis at once, the others still count.
+TEST_F(DriveTest, APadRemovedWhileHeldLetsGo) {
+    DriveButton* extra = pad("Handbrake", "handbrake", {600, 300});
+    input->touch(1, centre({1100, 560}), Touch::Phase::Began);
+    input->touch(2, centre({20, 560}), Touch::Phase::Began);
+    input->touch(3, centre({600, 300}), Touch::Phase::Began);
+    engine->frame();
+    ASSERT_FLOAT_EQ(axis("throttle"), 1);
+    ASSERT_FLOAT_EQ(axis("handbrake"), 1);
+    engine->destroyImmediate(engine->find("Accelerate"));
+    engine->destroy(&extra->gameObject());
+    engine->frame();
+    EXPECT_FLOAT_EQ(axis("throttle"), 0);
+    EXPECT_FLOAT_EQ(axis("handbrake"), 0);
+    EXPECT_FLOAT_EQ(axis("steer"), -1) << "the pad still held";
+    // A pad made during play counts from its first frame.
+    pad("Accelerate2", "accelerate", {1100, 300});
+    input->touch(4, centre({1100, 300}), Touch::Phase::Began);
+    engine->frame();
+    EXPECT_FLOAT_EQ(axis("throttle"), 1);
+}
+
+// The action is resolved from its name when it is set, from scene data or from code.
+TEST_F(DriveTest, ActionsSetFromSceneDataOrCodeTakeEffect) {
+    buildFromJson(*engine, R"({"objects": [
+      {"id": "p", "name": "Pedal", "parent": null, "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0],
+          "pivot": [0, 0], "anchoredPosition": [600, 300], "sizeDelta": [150, 150]}},
+        {"type": "Image"},
+        {"type": "DriveButton", "fields": {"action": "brake"}}]}
+    ]})");
+    GameObject* pedal = engine->find("Pedal");
+    ASSERT_TRUE(pedal);
+    pedal->transform().setParent(&canvasObj->transform(), false);
+    input->touch(1, centre({600, 300}), Touch::Phase::Began);
+    engine->frame();
+    EXPECT_FLOAT_EQ(axis("brake"), 1);
+    auto* d = pedal->getComponent<DriveButton>();
+    EXPECT_EQ(d->action.name(), "brake");
+    d->action = "handbrake";
+    engine->frame();
+    EXPECT_FLOAT_EQ(axis("brake"), 0);
+    EXPECT_FLOAT_EQ(axis("handbrake"), 1);
+}
+
 TEST_F(UiTest, SteeringWheelTurnsWithTheFingerAndSpringsBack) {
     GameObject* w = element("Wheel", nullptr, {100, 400}, {200, 200});  // centre 200,500
     auto* wheel = w->addComponent<SteeringWheel>();

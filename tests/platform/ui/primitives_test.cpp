@@ -51,6 +51,45 @@ TEST_F(Primitives, GlyphQuadsSitInsideTheTextRectangle) {
     EXPECT_NEAR(g[0].max.y - g[0].min.y, 0.63f * 28, 2);
 }
 
+TEST_F(Primitives, AnOutlineRingsEveryGlyphBeneathTheText) {
+    Text* own = label("Go", {100, 100}, {400, 100}, 28);
+    own->color = Color(1, 1, 1, 0.5f);
+    own->outline = Color(0, 0, 0, 0.8f);
+    own->outlineWidth = 3;
+    const auto g = glyphs();
+    ASSERT_EQ(g.size(), 2u * 3u);  // two rim copies and the glyph, for each of two glyphs
+    const auto& fill = g[4];      // the text itself is drawn last, over its rim
+    EXPECT_EQ(fill.color, own->color);
+    float reach = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(g[i].color, Color(0, 0, 0, 0.4f)) << "rim alpha follows the text's";
+        if (g[i].uvMin == fill.uvMin) reach = std::max(reach, glm::length(g[i].min - fill.min));
+    }
+    EXPECT_NEAR(reach, 3.0f * std::sqrt(2.0f), 0.01f) << "the rim sits the outline width away on each axis";
+}
+
+TEST_F(Primitives, ACanvasOutlineReachesTextsWithoutTheirOwn) {
+    struct Case {
+        Color canvasOutline, textOutline;
+        std::size_t glyphs;
+        Color rim;
+    };
+    const Case cases[] = {
+        {Color(0), Color(0), 1, Color(1)},                          // none anywhere: plain text
+        {Color(0, 0, 0, 1), Color(0), 3, Color(0, 0, 0, 1)},        // the canvas's rim
+        {Color(0, 0, 0, 1), Color(1, 0, 0, 1), 3, Color(1, 0, 0, 1)},  // the text's own wins
+    };
+    Text* t = label("H", {0, 0}, {200, 100}, 28);
+    for (const Case& c : cases) {
+        canvas->textOutline = c.canvasOutline;
+        t->outline = c.textOutline;
+        const auto g = glyphs();
+        ASSERT_EQ(g.size(), c.glyphs);
+        if (c.glyphs > 1) EXPECT_EQ(g[0].color, c.rim);
+        EXPECT_EQ(g.back().color, t->color);
+    }
+}
+
 TEST_F(Primitives, LargerTextLargerGlyphsAndUnknownCharactersShowAMark) {
     label("H\xE2\x82\xAC", {0, 0}, {600, 200}, 80);  // H and the euro sign (not in the atlas)
     const auto g = glyphs();

@@ -1,3 +1,4 @@
+#include "support/recorder.h"
 #include "ui_fixture.h"
 
 namespace qv::test {
@@ -216,6 +217,83 @@ TEST_F(UiTest, ABindingThatHidesItsOwnPanelEndsTheClickCleanly) {
     // Nothing of the hidden panel is hit any more, and the pointer holds nothing.
     EXPECT_EQ(ui->hitTest({50, 50}), nullptr);
     EXPECT_FALSE(ui->anyPointerOnUi());
+}
+
+// The UI keeps its canvases and buttons in lists as they come and go. A canvas made by game code
+// during a frame is drawn in that frame and takes clicks; one switched off or destroyed during a
+// frame is left out of that frame's picture and routes nothing afterwards.
+TEST_F(UiTest, CanvasesMadeOrRemovedDuringAFrameAreDrawnAndRoutedAtOnce) {
+    std::vector<std::string> clicks;
+    auto drawn = [&] {
+        std::vector<std::string> n;
+        for (const UIDrawItem& i : ui->drawList()) n.push_back(i.graphic->gameObject().name());
+        return n;
+    };
+    auto* script = engine->createObject("Script")->addComponent<Recorder>();
+    std::vector<std::string> drawnLate;  // the picture as the render phase would see it
+    script->onLateUpdate = [&](Recorder&) { drawnLate = drawn(); };
+    GameObject* late = nullptr;
+    script->onUpdate = [&](Recorder&) {
+        if (late) return;
+        late = engine->createObject("LateCanvas");
+        late->addComponent<Canvas>()->sortOrder = 1;
+        button("Late", late, {500, 300}, {100, 100}, &clicks);
+    };
+    engine->frame();
+    EXPECT_EQ(drawnLate, std::vector<std::string>{"Late"}) << "made in update, drawn that frame";
+    mouseClick({550, 350});
+    EXPECT_EQ(clicks, std::vector<std::string>{"Late"});
+
+    script->onUpdate = [&](Recorder&) { late->setActive(false); };
+    engine->frame();
+    EXPECT_TRUE(drawnLate.empty()) << "switched off in update";
+    mouseClick({550, 350});
+    EXPECT_EQ(clicks.size(), 1u);
+
+    script->onUpdate = [&](Recorder&) { late->setActive(true); };
+    engine->frame();
+    EXPECT_EQ(drawnLate, std::vector<std::string>{"Late"}) << "back on";
+    // The button's own click destroys its canvas: left out at once, though removed only at the
+    // end of the frame.
+    script->onUpdate = nullptr;
+    Ref<GameObject> lateRef(late);
+    late->transform().find("Late")->gameObject().getComponent<Button>()->addListener(
+        [&] { engine->destroy(late); });
+    mouseClick({550, 350});
+    EXPECT_EQ(clicks.size(), 2u);
+    EXPECT_TRUE(drawnLate.empty()) << "destroyed by its click";
+    EXPECT_FALSE(lateRef);
+    mouseClick({550, 350});
+    EXPECT_EQ(clicks.size(), 2u);
+    EXPECT_TRUE(drawn().empty());
+}
+
+// A UISystem added after the UI was built hears of every canvas and button already there.
+TEST(UiSystemAddedLate, RoutesToWhatWasBuiltBeforeIt) {
+    registerUiTypes(Registry::get());
+    auto src = std::make_unique<PointerScript>();
+    PointerScript* input = src.get();
+    EngineConfig cfg;
+    cfg.input = std::move(src);
+    Engine engine(std::move(cfg));
+    GameObject* c = engine.createObject("Canvas");
+    c->addComponent<Canvas>();
+    GameObject* b = engine.createObject("B", c);
+    auto* rt = b->addComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = glm::vec2(0);
+    rt->sizeDelta = {100, 100};
+    b->addComponent<Image>();
+    int clicks = 0;
+    b->addComponent<Button>()->addListener([&] { ++clicks; });
+    engine.frame();
+    UISystem* ui = engine.addSystem(std::make_unique<UISystem>(engine));
+    input->mouse = {50, 50};
+    input->mouseDown = true;
+    engine.frame();
+    input->mouseDown = false;
+    engine.frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ui->drawList().size(), 1u);
 }
 
 }  // namespace

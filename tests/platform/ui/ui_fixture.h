@@ -28,7 +28,12 @@ public:
     bool mouseDown = false;
     std::vector<Touch> touches;
     std::unordered_map<std::string, float> axes;
+    std::vector<std::string> keys, keysUp;  // pressed for one frame, then released
     void poll(Input& in) override {
+        for (const auto& k : keysUp) in.setKey(k, false);
+        keysUp.clear();
+        for (const auto& k : keys) in.setKey(k, true), keysUp.push_back(k);
+        keys.clear();
         in.setPointer(mouse, mouseDown);
         in.setTouches(touches);
         for (auto& [n, v] : axes) in.setAxis(n, v);
@@ -91,6 +96,12 @@ protected:
         engine->frame();
     }
     void mouseClick(glm::vec2 at) { mouseClick(at, at); }
+    // A key press of one frame, then a frame with it released.
+    void press(const std::string& key) {
+        input->keys.push_back(key);
+        engine->frame();
+        engine->frame();
+    }
 
     std::unique_ptr<Engine> engine;
     PointerScript* input = nullptr;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "platform/core/reflection.h"
 #include "platform/core/statics.h"
@@ -333,6 +334,107 @@ TEST_F(Circuit, AIDriverWaitsWhileHeld) {
     c->getComponent<Rigidbody>()->setKinematic(false);
     steps(100);
     EXPECT_GT(flatDistance(c->transform().position(), held), 5.0f);
+}
+
+// The driver steps on a copy of its waypoints' positions. Whatever moves, removes or replaces a
+// waypoint between two steps shows in the next step: in where it steers, which waypoint it heads
+// for, and the fall check (a car below the lowest waypoint by fallDepth is put back).
+TEST_F(Cars, AIDriverSeesEveryChangeToItsWaypointsAtTheNextStep) {
+    floor();
+    GameObject* path = engine.createObject("Path");
+    std::vector<Ref<GameObject>> points;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* w = engine.createObject("W" + std::to_string(i), path);
+        w->transform().setPosition({0, 0, 40.0f * float(i + 1)});
+        points.emplace_back(w);
+    }
+    auto point = [&](int i) { return points[std::size_t(i)].get(); };
+    GameObject* c = car("Opponent", {0, 1.0f, 0});
+    auto* cc = c->getComponent<CarController>();
+    auto* ai = c->addComponent<AIDriver>();
+    ai->loop = false;
+    ai->setWaypoints(points);
+    steps(20);
+    ASSERT_EQ(ai->currentWaypoint(), 0);
+    ASSERT_NEAR(cc->steer, 0.0f, 0.05f) << "straight at the first waypoint";
+
+    enum Steer { Left, Straight, Right, Any };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Steer steer;
+        int current, passed, resets;
+    };
+    const Step table[] = {
+        {"the waypoint moves east",
+         [&] {
+             point(0)->transform().setPosition({30, 0, 40});
+         },
+         Right, 0, 0, 0},
+        {"its parent turns: the waypoint swings round to the west",
+         [&] {
+             path->transform().setEulerAngles({0, -90, 0});
+         },
+         Left, 0, 0, 0},
+        {"its parent moves east",
+         [&] {
+             path->transform().translate({80, 0, 0});
+         },
+         Right, 0, 0, 0},
+        {"teleported back behind the start: it still heads for its waypoint",
+         [&] {
+             cc->resetTo({0, 1, -30}, quatFromEuler({0, 0, 0}));
+         },
+         Right, 0, 0, 0},
+        {"the waypoint is removed: it stands for the car, so it is passed at once",
+         [&] { engine.destroyImmediate(point(0)); }, Any, 1, 1, 0},
+        {"the list replaced: it heads for the new first waypoint",
+         [&] {
+             GameObject* e = engine.createObject("East");
+             e->transform().setPosition({80, 0, 0});
+             GameObject* lowW = engine.createObject("Low");
+             lowW->transform().setPosition({-80, 0, 200});
+             ai->setWaypoints({Ref<GameObject>(e), Ref<GameObject>(lowW)});
+         },
+         Right, 0, 1, 0},
+        {"the list assigned anew",
+         [&] {
+             ai->waypoints = {ai->waypoints[1], ai->waypoints[0]};
+         },
+         Left, 0, 1, 0},
+        {"a waypoint moved far down, then the car dropped below the first height",
+         [&] {
+             engine.find("East")->transform().setPosition({80, -100, 0});
+             cc->resetTo({0, -30, -30}, quatFromEuler({0, 0, 0}));
+         },
+         Any, 0, 1, 0},
+        {"the waypoint back up: now the car has fallen and is put on the last waypoint",
+         [&] {
+             engine.find("East")->transform().setPosition({80, 0, 0});
+         },
+         Any, 1, 1, 1},
+        {"a path of waypoints at the root, the first straight ahead",
+         [&] {
+             GameObject* a = engine.createObject("A");
+             a->transform().setPosition({80, 0, 100});
+             GameObject* b = engine.createObject("B");
+             b->transform().setPosition({180, 0, 100});
+             ai->setWaypoints({Ref<GameObject>(a), Ref<GameObject>(b)});
+         },
+         Straight, 0, 1, 1},
+        {"the first removed: passed at once", [&] { engine.destroyImmediate(engine.find("A")); },
+         Right, 1, 2, 1},
+    };
+    for (const Step& k : table) {
+        k.change();
+        steps(1);
+        if (k.steer == Right) EXPECT_GT(cc->steer, 0.3f) << k.what;
+        if (k.steer == Left) EXPECT_LT(cc->steer, -0.3f) << k.what;
+        if (k.steer == Straight) EXPECT_NEAR(cc->steer, 0.0f, 0.05f) << k.what;
+        EXPECT_EQ(ai->currentWaypoint(), k.current) << k.what;
+        EXPECT_EQ(ai->waypointsPassed(), k.passed) << k.what;
+        EXPECT_EQ(ai->resets(), k.resets) << k.what;
+    }
 }
 
 }  // namespace

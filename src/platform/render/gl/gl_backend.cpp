@@ -40,21 +40,103 @@ unsigned shaders::compileShader(unsigned type, const std::string& src, std::stri
     return s;
 }
 
+bool shaders::linkProgram(unsigned program, std::string& error) {
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok) return true;
+    char log[2048];
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = log;
+    return false;
+}
+
 namespace {
 
 struct Program {
     GLuint id = 0;
-    std::unordered_map<std::string, GLint> locations;
-    GLint loc(const char* name) {
-        auto it = locations.find(name);
-        if (it != locations.end()) return it->second;
-        return locations[name] = glGetUniformLocation(id, name);
-    }
     void use() const { glUseProgram(id); }
+    GLint uniform(const char* name) const { return glGetUniformLocation(id, name); }
 };
 
-bool buildProgram(Program& p, const char* vs, const char* fs, const char* what,
-                  std::string& error) {
+// Each program's uniform locations, looked up once when it is linked (an unused uniform is -1,
+// which GL ignores, as it did when looked up per draw).
+struct LightingUniforms {
+    GLint camForward = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
+          camPos = -1, fog = -1;
+    void resolve(const Program& p) {
+        camForward = p.uniform("uCamForward");
+        sunDir = p.uniform("uSunDir");
+        sunColor = p.uniform("uSunColor");
+        skyAmbient = p.uniform("uSkyAmbient");
+        groundAmbient = p.uniform("uGroundAmbient");
+        camPos = p.uniform("uCamPos");
+        fog = p.uniform("uFog");
+    }
+};
+struct MeshProgram : Program {
+    LightingUniforms light;
+    GLint viewProj = -1, tex = -1, model = -1, normalMat = -1, uvTransform = -1, color = -1,
+          unlit = -1;
+    void resolve() {
+        light.resolve(*this);
+        viewProj = uniform("uViewProj");
+        tex = uniform("uTex");
+        model = uniform("uModel");
+        normalMat = uniform("uNormalMat");
+        uvTransform = uniform("uUvTransform");
+        color = uniform("uColor");
+        unlit = uniform("uUnlit");
+    }
+};
+struct TerrainProgram : Program {
+    LightingUniforms light;
+    GLint viewProj = -1, tileSize = -1, layer[4] = {-1, -1, -1, -1}, layerMask = -1, model = -1;
+    void resolve() {
+        light.resolve(*this);
+        viewProj = uniform("uViewProj");
+        tileSize = uniform("uTileSize");
+        for (int k = 0; k < 4; ++k) layer[k] = uniform(fmt::format("uLayer{}", k).c_str());
+        layerMask = uniform("uLayerMask");
+        model = uniform("uModel");
+    }
+};
+struct SkyProgram : Program {
+    GLint invViewProj = -1, zenith = -1, horizon = -1, ground = -1, sunColor = -1, toSun = -1,
+          sunCos = -1, cloudCover = -1, cloudColor = -1, time = -1;
+    void resolve() {
+        invViewProj = uniform("uInvViewProj");
+        zenith = uniform("uZenith");
+        horizon = uniform("uHorizon");
+        ground = uniform("uGround");
+        sunColor = uniform("uSunColor");
+        toSun = uniform("uToSun");
+        sunCos = uniform("uSunCos");
+        cloudCover = uniform("uCloudCover");
+        cloudColor = uniform("uCloudColor");
+        time = uniform("uTime");
+    }
+};
+struct ParticleProgram : Program {
+    GLint viewProj = -1, camPos = -1, fog = -1;
+    void resolve() {
+        viewProj = uniform("uViewProj");
+        camPos = uniform("uCamPos");
+        fog = uniform("uFog");
+    }
+};
+struct UiProgram : Program {
+    GLint screen = -1, tex = -1, radius = -1;
+    void resolve() {
+        screen = uniform("uScreen");
+        tex = uniform("uTex");
+        radius = uniform("uRadius");
+    }
+};
+
+// Compiles and links one program and looks its uniforms up.
+template <class P>
+bool buildProgram(P& p, const char* vs, const char* fs, const char* what, std::string& error) {
     const std::string pre = shaders::shaderPrelude(false);
     std::string err;
     GLuint v = shaders::compileShader(GL_VERTEX_SHADER, pre + vs, err);
@@ -66,17 +148,14 @@ bool buildProgram(Program& p, const char* vs, const char* fs, const char* what,
     p.id = glCreateProgram();
     glAttachShader(p.id, v);
     glAttachShader(p.id, f);
-    glLinkProgram(p.id);
+    const bool linked = shaders::linkProgram(p.id, err);
     glDeleteShader(v);
     glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-        error = fmt::format("{} program: {}", what, log);
+    if (!linked) {
+        error = fmt::format("{} program: {}", what, err);
         return false;
     }
+    p.resolve();
     return true;
 }
 
@@ -129,7 +208,11 @@ struct GlRenderBackend::Impl : UiPainter {
     std::shared_ptr<GlSurface> surface;
     glm::ivec2 fboSize{0};
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
-    Program mesh, terrain, sky, particle, ui;
+    MeshProgram mesh;
+    TerrainProgram terrain;
+    SkyProgram sky;
+    ParticleProgram particle;
+    UiProgram ui;
     GLuint emptyVao = 0, white = 0;
     GpuBuffer particles, uiBuf;
     struct MeshEntry {
@@ -155,6 +238,7 @@ struct GlRenderBackend::Impl : UiPainter {
     };
     std::unordered_map<const Terrain*, TerrainEntry> terrains;
     FrameStats* stats = nullptr;
+    const RenderScene* scene = nullptr;  // while a frame is drawn
     std::vector<UiVertex> uiVerts;
     struct UiBatch {
         GLuint tex;
@@ -174,7 +258,7 @@ struct GlRenderBackend::Impl : UiPainter {
                 for (auto& b : p) b.release();
         particles.release();
         uiBuf.release();
-        for (Program* p : {&mesh, &terrain, &sky, &particle, &ui})
+        for (Program* p : std::initializer_list<Program*>{&mesh, &terrain, &sky, &particle, &ui})
             if (p->id) glDeleteProgram(p->id);
         if (white) glDeleteTextures(1, &white);
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
@@ -305,12 +389,12 @@ struct GlRenderBackend::Impl : UiPainter {
 
     // --- one camera --------------------------------------------------------------------
 
-    SceneLight sceneLight(Engine& engine) const {
+    SceneLight sceneLight() const {
         const SkyMaterial& s = RenderSettings::activeSky();
         SceneLight l;
         glm::vec3 dir = s.sunDirection;
         glm::vec3 color = glm::vec3(s.sunColor) * s.sunIntensity;
-        if (Light* light = engine.findObjectOfType<Light>(); light && light->enabled()) {
+        if (Light* light = scene->lights.first(); light && light->enabled()) {
             dir = light->transform().forward();
             color = glm::vec3(light->color) * light->intensity;
         }
@@ -322,30 +406,31 @@ struct GlRenderBackend::Impl : UiPainter {
         return l;
     }
 
-    void setLighting(Program& p, const SceneLight& l, glm::vec3 camPos, glm::vec3 camForward) {
-        glUniform3fv(p.loc("uCamForward"), 1, glm::value_ptr(camForward));
-        glUniform3fv(p.loc("uSunDir"), 1, glm::value_ptr(l.toSun));
-        glUniform3fv(p.loc("uSunColor"), 1, glm::value_ptr(l.sunColor));
-        glUniform3fv(p.loc("uSkyAmbient"), 1, glm::value_ptr(l.skyAmbient));
-        glUniform3fv(p.loc("uGroundAmbient"), 1, glm::value_ptr(l.groundAmbient));
-        glUniform3fv(p.loc("uCamPos"), 1, glm::value_ptr(camPos));
-        glUniform4fv(p.loc("uFog"), 1, glm::value_ptr(l.fog));
+    static void setLighting(const LightingUniforms& u, const SceneLight& l, glm::vec3 camPos,
+                            glm::vec3 camForward) {
+        glUniform3fv(u.camForward, 1, glm::value_ptr(camForward));
+        glUniform3fv(u.sunDir, 1, glm::value_ptr(l.toSun));
+        glUniform3fv(u.sunColor, 1, glm::value_ptr(l.sunColor));
+        glUniform3fv(u.skyAmbient, 1, glm::value_ptr(l.skyAmbient));
+        glUniform3fv(u.groundAmbient, 1, glm::value_ptr(l.groundAmbient));
+        glUniform3fv(u.camPos, 1, glm::value_ptr(camPos));
+        glUniform4fv(u.fog, 1, glm::value_ptr(l.fog));
     }
 
     void drawSky(const glm::mat4& viewProj, const SceneLight& l, float time) {
         const SkyMaterial& s = RenderSettings::activeSky();
         sky.use();
         const glm::mat4 inv = glm::inverse(viewProj);
-        glUniformMatrix4fv(sky.loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-        glUniform3fv(sky.loc("uZenith"), 1, glm::value_ptr(glm::vec3(s.zenithColor)));
-        glUniform3fv(sky.loc("uHorizon"), 1, glm::value_ptr(glm::vec3(s.horizonColor)));
-        glUniform3fv(sky.loc("uGround"), 1, glm::value_ptr(glm::vec3(s.groundColor)));
-        glUniform3fv(sky.loc("uSunColor"), 1, glm::value_ptr(glm::vec3(s.sunColor)));
-        glUniform3fv(sky.loc("uToSun"), 1, glm::value_ptr(l.toSun));
-        glUniform1f(sky.loc("uSunCos"), std::cos(glm::radians(s.sunSize)));
-        glUniform1f(sky.loc("uCloudCover"), std::clamp(s.cloudCover, 0.0f, 1.0f));
-        glUniform3fv(sky.loc("uCloudColor"), 1, glm::value_ptr(glm::vec3(s.cloudColor)));
-        glUniform1f(sky.loc("uTime"), time);
+        glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3fv(sky.zenith, 1, glm::value_ptr(glm::vec3(s.zenithColor)));
+        glUniform3fv(sky.horizon, 1, glm::value_ptr(glm::vec3(s.horizonColor)));
+        glUniform3fv(sky.ground, 1, glm::value_ptr(glm::vec3(s.groundColor)));
+        glUniform3fv(sky.sunColor, 1, glm::value_ptr(glm::vec3(s.sunColor)));
+        glUniform3fv(sky.toSun, 1, glm::value_ptr(l.toSun));
+        glUniform1f(sky.sunCos, std::cos(glm::radians(s.sunSize)));
+        glUniform1f(sky.cloudCover, std::clamp(s.cloudCover, 0.0f, 1.0f));
+        glUniform3fv(sky.cloudColor, 1, glm::value_ptr(glm::vec3(s.cloudColor)));
+        glUniform1f(sky.time, time);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glBindVertexArray(emptyVao);
@@ -355,53 +440,53 @@ struct GlRenderBackend::Impl : UiPainter {
         stats->drawCalls++;
     }
 
-    void drawMeshes(Engine& engine, const glm::mat4& viewProj, const Frustum& frustum,
-                    const SceneLight& l, glm::vec3 camPos, glm::vec3 camForward) {
+    void drawMeshes(const glm::mat4& viewProj, const Frustum& frustum, const SceneLight& l,
+                    glm::vec3 camPos, glm::vec3 camForward) {
         mesh.use();
-        glUniformMatrix4fv(mesh.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        setLighting(mesh, l, camPos, camForward);
-        glUniform1i(mesh.loc("uTex"), 0);
+        glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        setLighting(mesh.light, l, camPos, camForward);
+        glUniform1i(mesh.tex, 0);
         glActiveTexture(GL_TEXTURE0);
-        for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) {
-            if (!r->enabled()) continue;
-            MeshFilter* f = r->gameObject().getComponent<MeshFilter>();
-            if (!f) continue;
+        scene->meshRenderers.forEach([&](MeshRenderer& r) {
+            if (!r.enabled()) return;
+            MeshFilter* f = r.filter();
+            if (!f) return;
             const std::shared_ptr<Mesh>& m = f->mesh();
-            if (!m || m->vertices.empty()) continue;
-            const glm::mat4 model = r->transform().localToWorld();
+            if (!m || m->vertices.empty()) return;
+            const glm::mat4 model = r.transform().localToWorld();
             const glm::vec3 lo = m->boundsMin(), hi = m->boundsMax();
             const glm::vec3 centre = glm::vec3(model * glm::vec4((lo + hi) * 0.5f, 1));
-            const glm::vec3 sc = r->transform().lossyScale();
+            const glm::vec3 sc = r.transform().lossyScale();
             const float radius = glm::length(hi - lo) * 0.5f *
                                  std::max({std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)});
-            if (!frustum.sphereVisible(centre, radius)) continue;
-            const Material* mat = r->drawnMaterial();
+            if (!frustum.sphereVisible(centre, radius)) return;
+            const Material* mat = r.drawnMaterial();
             static const Material plain;
             if (!mat) mat = &plain;
             const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
-            glUniformMatrix4fv(mesh.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(mesh.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+            glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(model));
+            glUniformMatrix3fv(mesh.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
             const glm::vec4 uv(mat->mainTextureScale, mat->mainTextureOffset);
-            glUniform4fv(mesh.loc("uUvTransform"), 1, glm::value_ptr(uv));
-            glUniform4fv(mesh.loc("uColor"), 1, glm::value_ptr(mat->color * r->color));
-            glUniform1f(mesh.loc("uUnlit"), mat->unlit ? 1.0f : 0.0f);
+            glUniform4fv(mesh.uvTransform, 1, glm::value_ptr(uv));
+            glUniform4fv(mesh.color, 1, glm::value_ptr(mat->color * r.color));
+            glUniform1f(mesh.unlit, mat->unlit ? 1.0f : 0.0f);
             glBindTexture(GL_TEXTURE_2D, texture(mat->mainTexture.get()));
             GpuBuffer* b = meshBuffer(m);
             glBindVertexArray(b->vao);
             glDrawArrays(GL_TRIANGLES, 0, b->count);
             stats->triangles += std::size_t(b->count / 3);
             stats->drawCalls++;
-        }
+        });
     }
 
-    void drawTerrains(Engine& engine, const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
+    void drawTerrains(const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
                       const Frustum& frustum, const SceneLight& l, glm::vec3 camPos,
                       glm::vec3 camForward) {
         terrain.use();
-        glUniformMatrix4fv(terrain.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        setLighting(terrain, l, camPos, camForward);
-        glUniform1f(terrain.loc("uTileSize"), 10.0f);
-        for (Terrain* t : engine.findObjectsOfType<Terrain>()) {
+        glUniformMatrix4fv(terrain.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        setLighting(terrain.light, l, camPos, camForward);
+        glUniform1f(terrain.tileSize, 10.0f);
+        for (Terrain* t : scene->terrains.collect()) {
             auto& e = terrains[t];
             if (!e.terrain) e = TerrainEntry{Ref<Terrain>(t), {}, {}};
             if (e.lod.update(*t) || e.buffers.size() != e.lod.patches().size()) {
@@ -423,13 +508,13 @@ struct GlRenderBackend::Impl : UiPainter {
                 }
                 glActiveTexture(GL_TEXTURE0 + k);
                 glBindTexture(GL_TEXTURE_2D, tex ? texture(tex) : white);
-                glUniform1i(terrain.loc(fmt::format("uLayer{}", k).c_str()), k);
+                glUniform1i(terrain.layer[k], k);
             }
             glActiveTexture(GL_TEXTURE0);
-            glUniform4fv(terrain.loc("uLayerMask"), 1, glm::value_ptr(mask));
+            glUniform4fv(terrain.layerMask, 1, glm::value_ptr(mask));
             // Terrain is placed by its object's position only: its size is part of its data.
             const glm::mat4 model = glm::translate(glm::mat4(1), t->transform().position());
-            glUniformMatrix4fv(terrain.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+            glUniformMatrix4fv(terrain.model, 1, GL_FALSE, glm::value_ptr(model));
             const glm::vec3 eye = camPos - t->transform().position();
             for (std::size_t i = 0; i < e.lod.patches().size(); ++i) {
                 const TerrainPatch& p = e.lod.patches()[i];
@@ -452,8 +537,8 @@ struct GlRenderBackend::Impl : UiPainter {
         }
     }
 
-    void drawParticles(Engine& engine, const Camera& cam, const glm::mat4& viewProj,
-                       const SceneLight& l, glm::vec3 camPos) {
+    void drawParticles(const Camera& cam, const glm::mat4& viewProj, const SceneLight& l,
+                       glm::vec3 camPos) {
         struct V {
             glm::vec3 p;
             glm::vec4 c;
@@ -461,11 +546,11 @@ struct GlRenderBackend::Impl : UiPainter {
         };
         std::vector<V> verts;
         const glm::vec3 right = cam.transform().right(), up = cam.transform().up();
-        for (ParticleSystem* ps : engine.findObjectsOfType<ParticleSystem>()) {
-            if (!ps->enabled()) continue;
-            for (const Particle& p : ps->particles()) {
-                const float h = ps->sizeOf(p) * 0.5f;
-                const glm::vec4 c = ps->colorOf(p);
+        scene->particleSystems.forEach([&](const ParticleSystem& ps) {
+            if (!ps.enabled()) return;
+            for (const Particle& p : ps.particles()) {
+                const float h = ps.sizeOf(p) * 0.5f;
+                const glm::vec4 c = ps.colorOf(p);
                 const glm::vec3 a = p.position + (-right - up) * h,
                                 b = p.position + (right - up) * h;
                 const glm::vec3 d = p.position + (right + up) * h,
@@ -478,12 +563,12 @@ struct GlRenderBackend::Impl : UiPainter {
                 verts.push_back({d, c, cd});
                 verts.push_back({e, c, ce});
             }
-        }
+        });
         if (verts.empty()) return;
         particle.use();
-        glUniformMatrix4fv(particle.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3fv(particle.loc("uCamPos"), 1, glm::value_ptr(camPos));
-        glUniform4fv(particle.loc("uFog"), 1, glm::value_ptr(l.fog));
+        glUniformMatrix4fv(particle.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(particle.camPos, 1, glm::value_ptr(camPos));
+        glUniform4fv(particle.fog, 1, glm::value_ptr(l.fog));
         upload(particles, verts.data(), verts.size() * sizeof(V), GLsizei(verts.size()),
                {{3, 0}, {4, 0}, {2, 0}}, sizeof(V));
         glEnable(GL_BLEND);
@@ -506,7 +591,7 @@ struct GlRenderBackend::Impl : UiPainter {
         glEnable(GL_SCISSOR_TEST);
         const glm::mat4 viewProj =
             cam.projectionMatrix(float(px.z) / float(px.w)) * cam.viewMatrix();
-        const SceneLight l = sceneLight(engine);
+        const SceneLight l = sceneLight();
         switch (cam.clearFlags) {
             case CameraClear::Color:
                 glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b,
@@ -525,12 +610,12 @@ struct GlRenderBackend::Impl : UiPainter {
         const glm::vec3 camPos = cam.transform().position();
         const Frustum frustum(viewProj);
         const glm::vec3 camForward = cam.transform().forward();
-        drawMeshes(engine, viewProj, frustum, l, camPos, camForward);
-        drawTerrains(engine, cam, px, viewProj, frustum, l, camPos, camForward);
+        drawMeshes(viewProj, frustum, l, camPos, camForward);
+        drawTerrains(cam, px, viewProj, frustum, l, camPos, camForward);
         // The sky goes after the opaque scene, at the far plane behind the depth test, so only
         // the pixels that still show sky run its shader (a large saving in software rendering).
         if (cam.clearFlags == CameraClear::Sky) drawSky(viewProj, l, float(engine.time()));
-        drawParticles(engine, cam, viewProj, l, camPos);
+        drawParticles(cam, viewProj, l, camPos);
         glDisable(GL_SCISSOR_TEST);
         stats->cameras++;
     }
@@ -592,14 +677,14 @@ struct GlRenderBackend::Impl : UiPainter {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         ui.use();
-        glUniform2f(ui.loc("uScreen"), float(fboSize.x), float(fboSize.y));
-        glUniform1i(ui.loc("uTex"), 0);
+        glUniform2f(ui.screen, float(fboSize.x), float(fboSize.y));
+        glUniform1i(ui.tex, 0);
         upload(uiBuf, uiVerts.data(), uiVerts.size() * sizeof(UiVertex), GLsizei(uiVerts.size()),
                {{2, 0}, {2, 0}, {4, 0}, {4, 0}, {2, 0}}, sizeof(UiVertex));
         glActiveTexture(GL_TEXTURE0);
         for (const UiBatch& b : uiBatches) {
             glBindTexture(GL_TEXTURE_2D, b.tex);
-            glUniform1f(ui.loc("uRadius"), b.radius);
+            glUniform1f(ui.radius, b.radius);
             glDrawArrays(GL_TRIANGLES, b.first, b.count);
             stats->drawCalls++;
         }
@@ -631,10 +716,11 @@ std::string GlRenderBackend::describe() const {
     return impl_->surface->describe() + ", " + impl_->renderer;
 }
 
-void GlRenderBackend::drawFrame(Engine& engine, FrameStats& stats) {
+void GlRenderBackend::drawFrame(Engine& engine, const RenderScene& scene, FrameStats& stats) {
     Impl& g = *impl_;
     g.surface->makeCurrent();
     g.stats = &stats;
+    g.scene = &scene;
     stats.triangles = 0;
     stats.drawCalls = 0;
     stats.cameras = 0;
@@ -654,8 +740,9 @@ void GlRenderBackend::drawFrame(Engine& engine, FrameStats& stats) {
     glFrontFace(GL_CW);
 
     std::vector<Camera*> cams;
-    for (Camera* c : engine.findObjectsOfType<Camera>())
-        if (c->enabled()) cams.push_back(c);
+    scene.cameras.forEach([&cams](Camera& c) {
+        if (c.enabled()) cams.push_back(&c);
+    });
     std::stable_sort(cams.begin(), cams.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     for (Camera* c : cams) g.drawCamera(engine, *c);
@@ -664,6 +751,7 @@ void GlRenderBackend::drawFrame(Engine& engine, FrameStats& stats) {
         g.flushUi();
     }
     g.stats = nullptr;
+    g.scene = nullptr;
 }
 
 void GlRenderBackend::present() {

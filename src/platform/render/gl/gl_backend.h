@@ -23,7 +23,7 @@ public:
 
     const char* name() const override { return "opengl"; }
     glm::ivec2 size() const override;
-    void drawFrame(Engine& engine, FrameStats& stats) override;
+    void drawFrame(Engine& engine, const RenderScene& scene, FrameStats& stats) override;
     void present() override;
     bool readPixels(FrameImage& out) override;
     std::string describe() const;

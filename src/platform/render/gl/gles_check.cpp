@@ -25,16 +25,11 @@ bool compileAndLink(const char* vs, const char* fs, const char* what, std::strin
         glAttachShader(prog, s);
         glDeleteShader(s);
     }
-    glLinkProgram(prog);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(prog, sizeof log, nullptr, log);
-        error = fmt::format("{} program as GLSL ES: {}", what, log);
-    }
+    std::string log;
+    const bool linked = shaders::linkProgram(prog, log);
+    if (!linked) error = fmt::format("{} program as GLSL ES: {}", what, log);
     glDeleteProgram(prog);
-    return ok != 0;
+    return linked;
 }
 
 }  // namespace

@@ -10,6 +10,9 @@ std::string shaderPrelude(bool gles);
 // Compiles one shader stage (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) in the current context;
 // 0 on failure, with the compiler's log in `error`.
 unsigned compileShader(unsigned type, const std::string& source, std::string& error);
+// Links a program whose stages are attached; false on failure, with the linker's log in
+// `error`.
+bool linkProgram(unsigned program, std::string& error);
 
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
