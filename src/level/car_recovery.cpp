@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game_data/saved_data.h"
 #include "level/course/course_builder.h"
 #include "level/hud/stunt_counter.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/input.h"
 #include "platform/core/reflection.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/car_controller.h"
@@ -78,12 +81,24 @@ bool CarRecovery::inTrouble(const CarController& car) const {
     const float half = near.width * 0.5f;
     if (away > half + fieldMargin) return true;     // out in the field
     if (pos.y < near.centre.y - 4.0f) return true;  // fell off a raised section
+    if (std::abs(car.speed()) < 3.0f && underTheRoad()) return true;  // fell off and got under
     if (std::abs(car.speed()) > 1.0f) return false;
     // Stopped at the edge of the road, or across it: wedged on the rail.
     const glm::vec3 f = transform().forward();
     const float along = glm::dot(glm::normalize(glm::vec2(f.x, f.z) + glm::vec2(1e-6f)),
                                  glm::normalize(glm::vec2(near.forward.x, near.forward.z)));
     return away > half - 2.0f || along < 0.5f;
+}
+
+// The road's own surface straight above the car: it fell off a raised stretch or a ramp and
+// crept in under the deck.
+bool CarRecovery::underTheRoad() const {
+    const PhysicsWorld* world = engine().system<PhysicsWorld>();
+    const auto* car = gameObject().getComponent<CarController>();
+    if (!world || !car) return false;
+    const auto hit = world->raycast(transform().position() + glm::vec3(0, 0.3f, 0),
+                                    glm::vec3(0, 1, 0), 8.0f, car->body());
+    return hit && hit->collider && hit->collider->compareTag(tags::kRoad);
 }
 
 void CarRecovery::update() {
@@ -101,15 +116,21 @@ void CarRecovery::update() {
         troubleFor_ = 0;
         return;
     }
-    if (engine().input().getKeyDown("r")) {
-        resetNow();
-        return;
-    }
-    // A driver on this car (autodrive) has its own way back.
-    if (const auto* ai = gameObject().getComponent<AIDriver>(); ai && ai->isActiveAndEnabled())
-        return;
+    // A driver on this car (autodrive) comes back the way the player would: this reset, at
+    // the same moments, or when the driver finds itself lost.
+    AIDriver* ai = gameObject().getComponent<AIDriver>();
+    if (ai && !ai->isActiveAndEnabled()) ai = nullptr;
+    if (ai) ai->deferResets = true;
     troubleFor_ = inTrouble(*car) ? troubleFor_ + dt : 0.0f;
-    if (troubleFor_ > troubleSeconds) resetNow();
+    if (engine().input().getKeyDown("r") || troubleFor_ > troubleSeconds ||
+        (ai && ai->resetWanted())) {
+        resetNow();
+        if (ai) ai->rejoinPath();
+    }
+}
+
+void CarRecovery::onDisable() {
+    if (auto* ai = gameObject().getComponent<AIDriver>()) ai->deferResets = false;
 }
 
 void CarRecovery::lateUpdate() {

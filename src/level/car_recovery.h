@@ -37,10 +37,12 @@ public:
 
     void update() override;
     void lateUpdate() override;
+    void onDisable() override;
     static void describe(ClassInfo<CarRecovery>& c);
 
 private:
     bool inTrouble(const CarController& car) const;
+    bool underTheRoad() const;
 
     const CourseBuilder* course_ = nullptr;
     float troubleFor_ = 0;

@@ -166,13 +166,15 @@ TEST_F(FirstCourse, AResetNeverLandsOnAnotherCar) {
 TEST_F(FirstCourse, OnceACheckpointIsPassedResetsGoBackToIt) {
     GameObject* gate = engine.find("Checkpoint01", true);
     ASSERT_NE(gate, nullptr);
-    input->hold("up");
-    engine.runSeconds(12.0);  // down the first straight, through the first gate
-    input->release("up");
     const float gateAt =
         course->path()
             .samples()[std::size_t(course->path().nearest(gate->transform().position()))]
             .s;
+    // Down the first straight, through the first gate and no further.
+    input->hold("up");
+    for (int frame = 0; frame < 720 && progress->distance() < gateAt + 10.0f; ++frame)
+        engine.frame();
+    input->release("up");
     ASSERT_GT(progress->distance(), gateAt) << "the car never reached the first checkpoint";
     place(1100, 30, 0, 0, 1.0f);
     engine.runSeconds(0.3);

@@ -989,13 +989,25 @@ void CourseBuilder::placeCars() {
 }
 
 // The speed the piece of road at s asks of a driver: the run-up and the ramp of a jump that
-// names one, a bank built for one; 0 elsewhere.
+// names one, a bank built for one, the crests of a raised stretch; 0 elsewhere.
 float CourseBuilder::pieceSpeed(float s) const {
+    float v = 0;
+    auto take = [&v](float piece) { v = v > 0 ? std::min(v, piece) : piece; };
     for (const auto& k : path_.kickers())
-        if (k.speed > 0 && s > k.s - 70.0f && s <= k.s + k.length + 2.0f) return k.speed;
+        if (k.speed > 0 && s > k.s - 70.0f && s <= k.s + k.length + 2.0f) take(k.speed);
     for (const auto& b : path_.banks())
-        if (b.speed > 0 && s >= b.from && s <= b.to) return b.speed;
-    return 0.0f;
+        if (b.speed > 0 && s >= b.from && s <= b.to) take(b.speed);
+    // Where a slope eases onto the deck or off it the road falls away faster than a car does
+    // above this speed (curvature 6h/slope^2 at the crest): it would fly off the top, land
+    // where the road has turned, and drop off the open side of the deck.
+    for (const auto& r : path_.raises()) {
+        const float crest = r.slope * std::sqrt(9.81f / (6.0f * std::max(r.height, 0.1f)));
+        const float half = r.slope * 0.5f, runUp = 40.0f;
+        if ((s > r.from - half - runUp && s <= r.from + 2.0f) ||
+            (s > r.to - runUp && s <= r.to + half))
+            take(crest);
+    }
+    return v;
 }
 
 void CourseBuilder::buildWaypoints(const Json& d) {

@@ -3,6 +3,7 @@
 // Game code never includes this header.
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,9 @@ struct ShapeHolder {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> inner;  // wrapped shape (scaled meshes)
     std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    // Which triangle edges are shared, so a body sliding over the surface is not caught on
+    // the seams between its triangles (static meshes and terrain).
+    std::unique_ptr<btTriangleInfoMap> edges;
     std::vector<btVector3> vertices;
     std::vector<int> indices;
     std::vector<float> heights;

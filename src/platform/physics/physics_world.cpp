@@ -1,5 +1,6 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <fmt/format.h>
 
@@ -67,7 +68,10 @@ std::unique_ptr<ShapeHolder> buildShape(Collider& c, bool onBody) {
             h->mesh = std::make_unique<btTriangleIndexVertexArray>(
                 int(tris), h->indices.data(), int(3 * sizeof(int)), int(h->vertices.size()),
                 &h->vertices[0].m_floats[0], int(sizeof(btVector3)));
-            h->shape = std::make_unique<btBvhTriangleMeshShape>(h->mesh.get(), true, true);
+            auto shape = std::make_unique<btBvhTriangleMeshShape>(h->mesh.get(), true, true);
+            h->edges = std::make_unique<btTriangleInfoMap>();
+            btGenerateInternalEdgeInfo(shape.get(), h->edges.get());
+            h->shape = std::move(shape);
         }
     } else if (dynamic_cast<TerrainCollider*>(&c)) {
         const Terrain* t = c.gameObject().getComponent<Terrain>();
@@ -86,10 +90,24 @@ std::unique_ptr<ShapeHolder> buildShape(Collider& c, bool onBody) {
         // Bullet centres the field on its bounds; our grid starts at the object's origin.
         h->offset.setOrigin(
             btVector3(t->size.x * s.x * 0.5f, (lo + hi) * 0.5f * s.y, t->size.z * s.z * 0.5f));
+        h->edges = std::make_unique<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(hf.get(), h->edges.get());
         h->shape = std::move(hf);
     }
     if (!h->shape) return nullptr;
     return h;
+}
+
+// A contact on a mesh or terrain takes the normal of the triangle's face, not of the edge it
+// was found on: without this a car whose body scrapes the road is stopped dead at a seam.
+bool smoothInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int partA,
+                         int indexA, const btCollisionObjectWrapper* b, int partB, int indexB) {
+    const int mask = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (b->getCollisionObject()->getCollisionFlags() & mask)
+        btAdjustInternalEdgeContacts(cp, b, a, partB, indexB);
+    else if (a->getCollisionObject()->getCollisionFlags() & mask)
+        btAdjustInternalEdgeContacts(cp, a, b, partA, indexA);
+    return true;
 }
 
 }  // namespace
@@ -104,6 +122,7 @@ PhysicsWorldImpl::PhysicsWorldImpl() {
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), config.get());
     world->setGravity(btVector3(0, -9.81f, 0));
+    gContactAddedCallback = smoothInternalEdges;
     // Static objects move only when game code moves them; their bounds are updated then.
     world->setForceUpdateAllAabbs(false);
 }
@@ -155,6 +174,9 @@ void PhysicsWorldImpl::buildStandalone(ColliderRec& c) {
     obj->setUserPointer(&c);
     obj->setFriction(c.collider->friction);
     obj->setRestitution(c.collider->bounciness);
+    if (c.shape->edges)
+        obj->setCollisionFlags(obj->getCollisionFlags() |
+                               btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     int group = kGroupStatic, mask = kMaskStatic;
     if (c.collider->isTrigger) {
         obj->setCollisionFlags(obj->getCollisionFlags() |

@@ -228,7 +228,15 @@ void CarController::stepVehicle(double dtD) {
     applyAntiRoll();
     applyDownforce(fwdSpeed);
     dampYaw(fwdSpeed, hb, dt);
-    if (playerDriving_ && airborne() && !lyingOnItsBody(*rb)) applyAirControl(th, st, dt);
+    if (airborne() && !lyingOnItsBody(*rb)) {
+        // The player's keys pitch and roll the car; with none held, or for a car a driver
+        // steers, it turns towards the ground it will land on.
+        const float pitchKey = playerDriving_ ? th : 0.0f, rollKey = playerDriving_ ? st : 0.0f;
+        if (pitchKey != 0 || rollKey != 0)
+            applyAirControl(pitchKey, rollKey, dt);
+        else
+            levelForLanding(dt);
+    }
 }
 
 Rigidbody* CarController::attachVehicle() {
@@ -410,14 +418,31 @@ void CarController::applyAirControl(float pitchInput, float rollInput, float dt)
     };
     if (pitchInput != 0) push(pitchAxis, pitchInput);
     if (rollInput != 0) push(rollAxis, rollInput);
-    if (pitchInput == 0 && rollInput == 0 && airLeveling > 0) {
-        // Towards upright, gently, and without building a spin of its own.
-        const btVector3 worldUp(0, 1, 0);
-        btVector3 tilt = up.cross(worldUp);
-        w += tilt * airLeveling * dt;
-        const btVector3 spin = w - up * w.dot(up);
-        w -= spin * std::min(1.0f, airLeveling * 0.5f * dt);
-    }
+    chassis->setAngularVelocity(w);
+}
+
+// A car leaves a lip with its front wheels first and the rear springs still pushing, so it
+// tips forward in flight and would land on its nose. Without keys it turns, at no more than
+// airLeveling rad/s^2, towards the slope of the ground under where it is heading (a landing
+// ramp, or flat road), and its pitch and roll spin die away; its heading is left alone.
+void CarController::levelForLanding(float dt) {
+    if (airLeveling <= 0) return;
+    btRigidBody* chassis = impl_->chassis;
+    const btVector3 up = chassis->getWorldTransform().getBasis().getColumn(1);
+    glm::vec3 ground(0, 1, 0);
+    const glm::vec3 v = toGlm(chassis->getLinearVelocity());
+    const glm::vec3 ahead =
+        transform().position() + glm::vec3(v.x, 0, v.z) * 0.3f + glm::vec3(0, 1.0f, 0);
+    if (const auto hit = impl_->world->raycast(ahead, glm::vec3(0, -1, 0), 60.0f, body()))
+        if (hit->normal.y > 0.5f) ground = glm::normalize(hit->normal);
+    // Stiff enough to stop a forward tip within a short flight, damped so it does not swing.
+    constexpr float kSpring = 9.0f, kDamping = 6.0f;  // 1/s^2, 1/s
+    btVector3 w = chassis->getAngularVelocity();
+    const btVector3 tiltSpin = w - up * w.dot(up);
+    btVector3 accel = up.cross(toBt(ground)) * kSpring - tiltSpin * kDamping;
+    const float most = airLeveling;
+    if (accel.length() > most) accel *= most / accel.length();
+    w += accel * dt;
     chassis->setAngularVelocity(w);
 }
 
@@ -466,10 +491,14 @@ void CarController::settleAtRest(float dt) {
 }
 
 std::string CarController::dumpState() const {
+    // Pitch: nose up is positive; roll: right side down is positive (degrees).
+    const float pitch = glm::degrees(std::asin(std::clamp(transform().forward().y, -1.0f, 1.0f)));
+    const float roll = glm::degrees(std::asin(std::clamp(-transform().right().y, -1.0f, 1.0f)));
     return fmt::format(
-        R"({{"car":{{"speed":{:.4f},"kmh":{:.2f},"gear":{},"rpm":{:.0f},"airborne":{},"wheelsOnGround":{},"parked":{},"steer":{:.3f},"steerAngle":{:.3f}}}}})",
+        R"({{"car":{{"speed":{:.4f},"kmh":{:.2f},"gear":{},"rpm":{:.0f},"airborne":{},"wheelsOnGround":{},"parked":{},"steer":{:.3f},"steerAngle":{:.3f},"pitch":{:.2f},"roll":{:.2f},"upsideDown":{}}}}})",
         speed(), speedKmh(), gear(), rpm(), airborne() ? "true" : "false", wheelsOnGround(),
-        parked_ ? "true" : "false", steer, steerAngle_);
+        parked_ ? "true" : "false", steer, steerAngle_, pitch, roll,
+        transform().up().y < 0 ? "true" : "false");
 }
 
 void CarController::describe(ClassInfo<CarController>& c) {

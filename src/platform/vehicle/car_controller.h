@@ -53,9 +53,10 @@ public:
     // the wheel is straight again; off while the handbrake is on, so slides stay possible.
     float yawDamping = 5.0f;
     // Pitch (throttle/brake keys) and roll (steering keys) while every wheel is off the ground,
-    // rad/s^2 of the player's car, and a weak pull back to level when no key is held.
+    // rad/s^2 of the player's car; with no key held (and always for a driver's car) the car
+    // turns towards the ground below it at up to airLeveling rad/s^2, so it lands on its wheels.
     float airControl = 3.0f;
-    float airLeveling = 0.6f;
+    float airLeveling = 4.0f;
 
     // --- chassis and wheels (local frame: x right, y up, z forward) -------------------------
     float wheelRadius = 0.4f;
@@ -102,7 +103,8 @@ public:
     // Puts the car at rest at a pose (for resets after a fall, or the player's reset key).
     void resetTo(const glm::vec3& position, const glm::quat& rotation);
 
-    // {"car": {"speed", "kmh", "gear", "rpm", "airborne", "wheelsOnGround", "parked", "steer"}}
+    // {"car": {"speed", "kmh", "gear", "rpm", "airborne", "wheelsOnGround", "parked", "steer",
+    //          "steerAngle", "pitch", "roll", "upsideDown"}}
     std::string dumpState() const override;
 
     void onEnable() override;
@@ -125,6 +127,7 @@ private:
     float rampPlayerSteer(float wanted, bool digital, float dt);
     void dampYaw(float forwardSpeed, float handbrakeInput, float dt);
     void applyAirControl(float pitchInput, float rollInput, float dt);
+    void levelForLanding(float dt);
     bool lyingOnItsBody(const Rigidbody& rb) const;
     // After the simulation step: hold a car at rest exactly still.
     void settleAtRest(float dt);
