@@ -1,9 +1,9 @@
 #pragma once
 // Internal to the physics and vehicle .cpp files: the Bullet objects behind PhysicsWorld.
 // Game code never includes this header.
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
 #include <cstdint>
 #include <functional>
