@@ -37,6 +37,9 @@ namespace {
 
 using Json = nlohmann::json;
 
+// Where a gap jump that names no speed lands its cars: this far past the far edge.
+constexpr float kGapLandingRoom = 15.0f;
+
 // Value noise on a lattice, hashed from the seed: repeatable terrain for a given course.
 struct Noise {
     unsigned seed;
@@ -993,8 +996,15 @@ void CourseBuilder::placeCars() {
 float CourseBuilder::pieceSpeed(float s) const {
     float v = 0;
     auto take = [&v](float piece) { v = v > 0 ? std::min(v, piece) : piece; };
-    for (const auto& k : path_.kickers())
-        if (k.speed > 0 && s > k.s - 70.0f && s <= k.s + k.length + 2.0f) take(k.speed);
+    // A gap jump that names no speed is taken at the one that lands a car well clear of the
+    // far edge yet short of what comes after it; the run-up is long enough to brake off a
+    // boost gate before the ramp.
+    for (const auto& k : path_.kickers()) {
+        const float v = k.speed > 0 ? k.speed
+                        : k.gap > 0 ? gapClearingSpeed(k, kGapLandingRoom)
+                                    : 0;
+        if (v > 0 && s > k.s - 70.0f && s <= k.s + k.length + 2.0f) take(v);
+    }
     for (const auto& b : path_.banks())
         if (b.speed > 0 && s >= b.from && s <= b.to) take(b.speed);
     // Where a slope eases onto the deck or off it the road falls away faster than a car does

@@ -19,8 +19,8 @@ class OpponentPace : public Behaviour {
 public:
     std::vector<Ref<GameObject>> players;  // the drivable cars; the active one is the player
     std::vector<Ref<GameObject>> rivals;   // every car to keep clear of (the others too)
-    float slowestShare = 0.92f;   // of its own pace, when far ahead of the player
-    float quickestShare = 1.10f;  // when far behind
+    float slowestShare = 0.95f;            // of its own pace, when far ahead of the player
+    float quickestShare = 1.05f;           // when far behind
     float bandMetres = 200.0f;    // gap over which the share goes from 1 to its limit
     float freeGap = 40.0f;        // within this the opponent drives its own pace
     float lookAhead = 16.0f;      // metres ahead it watches for a car in its way

@@ -151,7 +151,9 @@ void AIDriver::fixedUpdate() {
     const glm::vec3 local = t.inverseTransformDirection(lookAheadPoint(pos) - pos);
     const float bearing = glm::degrees(std::atan2(local.x, local.z));  // + right
     const float lock = std::max(car->maxSteerAngle, 1.0f);
-    float steer = std::clamp(bearing / lock, -1.0f, 1.0f);
+    // In the air the wheels go straight: landing on turned wheels at speed throws the car
+    // sideways, and over.
+    float steer = car->airborne() ? 0.0f : std::clamp(bearing / lock, -1.0f, 1.0f);
 
     const float wanted = targetSpeed(*car, pos, prev, target, bearing);
     const float v = car->speed();
