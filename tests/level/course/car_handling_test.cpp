@@ -1,20 +1,29 @@
 // How the six garage cars answer the keys, driven by scripted keys on a flat floor: a short tap
 // at 100 km/h is a small correction, the car stops turning soon after the key goes up, and
 // full lock at top speed is gentle enough for the tightest bend of any course, without a spin.
+// And each of them, driven at a clean run's pace, stays on its wheels over every kind of stunt
+// piece a course lays.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "game_data/car_catalog.h"
+#include "level/car_recovery.h"
 #include "level/course/car_body.h"
+#include "level/course/course_builder.h"
+#include "level/course/course_progress.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/autodrive.h"
 #include "platform/vehicle/car_controller.h"
 #include "register_all.h"
 
@@ -137,6 +146,84 @@ TEST_P(GarageCar, FullLockAtTopSpeedTakesTheTightestBendWithoutASpin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SixCars, GarageCar, ::testing::Range(1, 7),
+                         [](const auto& info) { return std::string(carSpec(info.param)->style); });
+
+// Mesa Madness lays all nine kinds of piece. The car is driven by the AI at a clean run's pace,
+// which takes each piece at the speed the course asks for it.
+class StuntCar : public ::testing::TestWithParam<int> {};
+
+TEST_P(StuntCar, StaysOnItsWheelsOverEveryKindOfStuntPiece) {
+    Assets::setRoot(QV_SOURCE_ASSETS);
+    registerAllTypes();
+    Engine engine;
+    installPhysics(engine);
+    GameObject* o = engine.createObject("Builder");
+    o->setActive(false);
+    auto* course = o->addComponent<CourseBuilder>();
+    course->course = "course8";
+    GameObject* car = engine.createObject("Car");
+    car->setActive(false);
+    car->addComponent<CarBody>()->style = carSpec(GetParam())->style;
+    car->addComponent<Rigidbody>();
+    car->addComponent<BoxCollider>();
+    auto* controller = car->addComponent<CarController>();
+    auto* ai = car->addComponent<AIDriver>();
+    course->playerCars = {Ref<GameObject>(car)};
+    o->setActive(true);
+    car->setActive(true);
+    setCleanRunPace(*ai);
+    ASSERT_TRUE(course->built());
+    const auto* progress = car->getComponent<CourseProgress>();
+    const auto* recovery = car->getComponent<CarRecovery>();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(recovery, nullptr);
+
+    struct Passage {
+        float leastUp = 1;  // the car's up axis, lowest while on the piece
+        int resets = 0;
+        bool reached = false, left = false;
+    };
+    const auto& pieces = course->features();
+    std::vector<Passage> passed(pieces.size());
+    for (int frame = 0; frame < 60 * 150 && progress->fraction() < 1.0f; ++frame) {
+        const int resetsBefore = recovery->resets();
+        engine.frame();
+        const float s = progress->distance();
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            // From the run-up to the car settling after it.
+            if (s < pieces[i].from - 5.0f || s > pieces[i].to + 20.0f) continue;
+            Passage& p = passed[i];
+            p.reached = true;
+            p.leastUp = std::min(p.leastUp, car->transform().up().y);
+            p.resets += recovery->resets() - resetsBefore;
+        }
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (s > pieces[i].to + 20.0f) passed[i].left = true;
+    }
+    std::set<std::string> kinds;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(pieces[i].kind + " at " + std::to_string(int(pieces[i].from)) + " m");
+        kinds.insert(pieces[i].kind);
+        EXPECT_TRUE(passed[i].reached && passed[i].left) << "never got past it";
+        EXPECT_GT(passed[i].leastUp, 0.6f) << "tipped beyond 53 degrees";
+        EXPECT_EQ(passed[i].resets, 0) << "put back on the road";
+    }
+    EXPECT_EQ(kinds.size(), 9u) << "the course lays every kind";
+    EXPECT_GE(progress->fraction(), 1.0f)
+        << "finish not reached, " << recovery->resets() << " resets";
+    EXPECT_GT(controller->wheelsOnGround(), 2);
+}
+
+// Under the sanitizers a whole course costs many times as much: two cars of the six there.
+std::vector<int> stuntCars() {
+#ifdef QV_SANITIZED
+    return {1, 6};
+#else
+    return {1, 2, 3, 4, 5, 6};
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(SixCars, StuntCar, ::testing::ValuesIn(stuntCars()),
                          [](const auto& info) { return std::string(carSpec(info.param)->style); });
 
 }  // namespace

@@ -487,6 +487,42 @@ TEST_F(AirControl, InTheAirTheDrivingKeysPitchAndRollTheCar) {
     }
 }
 
+// A car leaves a lip tipping forward; with no key held, and always when a driver steers it,
+// it turns in the air towards the ground below it, so it meets it on its wheels.
+TEST_F(AirControl, WithoutKeysEveryCarTurnsTowardsTheGroundBelowIt) {
+    struct Case {
+        const char* what;
+        bool player;
+        float noseDownSpin;  // rad/s as it leaves
+        float slopeDeg;      // the ground falls away ahead by this much
+    };
+    const Case cases[] = {
+        {"the player's car tipping forward over flat ground", true, 1.2f, 0},
+        {"a driver's car tipping forward over flat ground", false, 1.2f, 0},
+        {"the player's car over ground falling away ahead", true, 0, 15},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ScriptedInput* input = nullptr;
+        GameObject* c = dropped(input);
+        GameObject* ground = engine.find("Floor");
+        ground->transform().setEulerAngles({k.slopeDeg, 0, 0});
+        auto* cc = c->getComponent<CarController>();
+        cc->playerControlled = k.player;
+        c->getComponent<Rigidbody>()->setAngularVelocity({k.noseDownSpin, 0, 0});
+        steps(5);
+        const float early = pitch(c);
+        steps(50);  // 1 s on, still well above the ground
+        ASSERT_TRUE(cc->airborne());
+        EXPECT_NEAR(pitch(c), -k.slopeDeg, 4.0f) << "pitch " << early << " deg just after the lip";
+        EXPECT_LT(std::abs(roll(c)), 2.0f);
+        EXPECT_LT(glm::length(c->getComponent<Rigidbody>()->angularVelocity()), 0.3f)
+            << "still turning";
+        engine.destroyImmediate(c);
+        engine.destroyImmediate(ground);
+    }
+}
+
 TEST_F(AirControl, WithoutKeysTheCarStaysLevelAndOnTheGroundTheKeysDoNotTipIt) {
     ScriptedInput* input = nullptr;
     GameObject* c = dropped(input);
