@@ -20,6 +20,8 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/autodrive.h"
 #include "platform/vehicle/car_controller.h"
 #include "register_all.h"
 
@@ -65,6 +67,8 @@ protected:
                                      glm::normalize(glm::vec2(near.forward.x, near.forward.z)));
         if (away > near.width * 0.5f - 1.0f)
             return ::testing::AssertionFailure() << away << " m from the centre line";
+        if (std::abs(p.y - near.centre.y) > 2.0f)
+            return ::testing::AssertionFailure() << p.y - near.centre.y << " m above the road";
         if (carObject->transform().up().y < 0.95f)
             return ::testing::AssertionFailure()
                    << "tilted, up.y " << carObject->transform().up().y;
@@ -75,13 +79,15 @@ protected:
     }
     // Puts the car at `s` along the road, `lateral` metres right, turned `yaw` degrees from the
     // road and `roll` degrees about its own length, `up` metres above the road.
-    void place(float s, float lateral, float yaw, float roll, float up) {
+    // With `onTheGround`, `up` counts from the terrain even where the road runs above it.
+    void place(float s, float lateral, float yaw, float roll, float up, bool onTheGround = false) {
         const PathSample at = course->path().at(s);
         const float h = glm::degrees(std::atan2(at.forward.x, at.forward.z));
         const glm::quat r = glm::angleAxis(glm::radians(h + yaw), glm::vec3(0, 1, 0)) *
                             glm::angleAxis(glm::radians(roll), glm::vec3(0, 0, 1));
         glm::vec3 p = at.centre + at.right * lateral + glm::vec3(0, up, 0);
-        p.y = std::max(p.y, course->groundHeight(p.x, p.z) + up);
+        p.y = onTheGround ? course->groundHeight(p.x, p.z) + up
+                          : std::max(p.y, course->groundHeight(p.x, p.z) + up);
         car->resetTo(p, r);
     }
 
@@ -98,17 +104,20 @@ TEST_F(FirstCourse, ACarInTroubleIsBackOnTheRoadWithin4sWithoutAKey) {
     struct Case {
         const char* name;
         float s, lateral, yaw, roll, up;
+        bool onTheGround;
     };
     const Case cases[] = {
         // Flat stretches of the first course, away from its zones and jumps.
-        {"on its roof", 800, 0, 0, 180, 1.5f},
-        {"wedged nose-first against the rail", 900, 5.2f, 80, 0, 0.8f},
-        {"out in the field", 1000, 22, 30, 0, 1.0f},
+        {"on its roof", 800, 0, 0, 180, 1.5f, false},
+        {"wedged nose-first against the rail", 900, 5.2f, 80, 0, 0.8f, false},
+        {"out in the field", 1000, 22, 30, 0, 1.0f, false},
+        // Fallen off the raised stretch on pillars and standing under its deck.
+        {"under the deck where the raised road comes down", 724, 0, 10, 0, 0.8f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int resetsBefore = recovery->resets();
-        place(c.s, c.lateral, c.yaw, c.roll, c.up);
+        place(c.s, c.lateral, c.yaw, c.roll, c.up, c.onTheGround);
         engine.runSeconds(1.0);
         EXPECT_FALSE(onTheRoad()) << "the case must start in trouble";
         // Frame by frame to the reset: from then on the stunt counter stands still.
@@ -126,6 +135,26 @@ TEST_F(FirstCourse, ACarInTroubleIsBackOnTheRoadWithin4sWithoutAKey) {
         EXPECT_EQ(StuntCounter::scoreadd, atReset) << "the drop back onto the road is no stunt";
         EXPECT_LT(progress->distance(), course->finishDistance());
     }
+}
+
+// With the autodrive at the wheel the car comes back the way a player's does, and the driver
+// picks up the road from where the reset put it.
+TEST_F(FirstCourse, AnAutodrivenCarInTroubleIsPutBackByTheSameResetAndDrivesOn) {
+    auto* ai = carObject->addComponent<AIDriver>();
+    std::vector<Ref<GameObject>> path;
+    for (GameObject* w : course->waypoints()) path.emplace_back(w);
+    ai->setWaypoints(path);
+    ai->loop = false;
+    setCleanRunPace(*ai);
+    place(800, 0, 0, 180, 1.5f);  // on its roof
+    engine.runSeconds(4.0);
+    EXPECT_EQ(recovery->resets(), 1);
+    EXPECT_EQ(ai->resets(), 0) << "the driver put the car back itself";
+    const float from = progress->distance();
+    engine.runSeconds(4.0);
+    EXPECT_GT(carObject->transform().up().y, 0.9f);
+    EXPECT_LT(progress->offset(), 5.0f) << "off the road";
+    EXPECT_GT(progress->distance(), from + 40.0f) << "the driver did not drive on";
 }
 
 TEST_F(FirstCourse, RPutsTheCarBackAtOnceAndNeverPastTheFinish) {

@@ -1013,7 +1013,7 @@ float CourseBuilder::pieceSpeed(float s) const {
     for (const auto& r : path_.raises()) {
         const float crest = r.slope * std::sqrt(9.81f / (6.0f * std::max(r.height, 0.1f)));
         const float half = r.slope * 0.5f, runUp = 40.0f;
-        if ((s > r.from - half - runUp && s <= r.from + 2.0f) ||
+        if ((s > r.from - half - runUp && s <= r.from + 10.0f) ||
             (s > r.to - runUp && s <= r.to + half))
             take(crest);
     }

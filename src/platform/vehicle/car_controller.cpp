@@ -435,6 +435,7 @@ void CarController::levelForLanding(float dt) {
         transform().position() + glm::vec3(v.x, 0, v.z) * 0.3f + glm::vec3(0, 1.0f, 0);
     if (const auto hit = impl_->world->raycast(ahead, glm::vec3(0, -1, 0), 60.0f, body()))
         if (hit->normal.y > 0.5f) ground = glm::normalize(hit->normal);
+    cushionLanding(ground);
     // Stiff enough to stop a forward tip within a short flight, damped so it does not swing.
     constexpr float kSpring = 9.0f, kDamping = 6.0f;  // 1/s^2, 1/s
     btVector3 w = chassis->getAngularVelocity();
@@ -444,6 +445,22 @@ void CarController::levelForLanding(float dt) {
     if (accel.length() > most) accel *= most / accel.length();
     w += accel * dt;
     chassis->setAngularVelocity(w);
+}
+
+// A flat landing from a long flight would slam the body onto the road, whose friction then
+// takes most of the car's speed and bounces it off line. Just before the wheels touch, the
+// fall towards the ground is eased to what the springs can take.
+void CarController::cushionLanding(const glm::vec3& ground) {
+    constexpr float kMostFall = 7.0f;  // m/s towards the ground at touchdown
+    btRigidBody* chassis = impl_->chassis;
+    const glm::vec3 v = toGlm(chassis->getLinearVelocity());
+    const float towards = -glm::dot(v, ground);
+    if (towards <= kMostFall) return;
+    const float reach = suspensionRestLength + wheelRadius + 0.6f + towards * 0.06f;
+    const auto below = impl_->world->raycast(transform().position() + glm::vec3(0, 0.5f, 0),
+                                             glm::vec3(0, -1, 0), reach + 0.5f, body());
+    if (!below) return;
+    chassis->setLinearVelocity(toBt(v + ground * (towards - kMostFall)));
 }
 
 // Bullet leaves a resting car with the suspension's last push as velocity (gravity times one

@@ -128,6 +128,7 @@ private:
     void dampYaw(float forwardSpeed, float handbrakeInput, float dt);
     void applyAirControl(float pitchInput, float rollInput, float dt);
     void levelForLanding(float dt);
+    void cushionLanding(const glm::vec3& ground);
     bool lyingOnItsBody(const Rigidbody& rb) const;
     // After the simulation step: hold a car at rest exactly still.
     void settleAtRest(float dt);
