@@ -523,6 +523,25 @@ TEST_F(AirControl, WithoutKeysEveryCarTurnsTowardsTheGroundBelowIt) {
     }
 }
 
+// A long flight onto flat road: the car lands on its wheels and drives on at nearly the speed
+// it flew at, instead of slamming its body down and losing the speed to the road.
+TEST_F(AirControl, AHardFlatLandingKeepsTheCarsSpeed) {
+    ScriptedInput* input = nullptr;
+    GameObject* c = dropped(input);
+    auto* rb = c->getComponent<Rigidbody>();
+    rb->setVelocity({0, -2, 22});
+    float fastestFall = 0;
+    for (int i = 0; i < 150 && !(c->getComponent<CarController>()->wheelsOnGround() > 0); ++i) {
+        steps(1);
+        fastestFall = std::max(fastestFall, -rb->velocity().y);
+    }
+    ASSERT_GT(fastestFall, 12.0f) << "the drop is a hard one";
+    steps(50);  // a second after touchdown
+    EXPECT_GT(rb->velocity().z, 20.0f) << "the landing took the speed";
+    EXPECT_GT(c->transform().up().y, 0.97f);
+    EXPECT_EQ(c->getComponent<CarController>()->wheelsOnGround(), 4);
+}
+
 TEST_F(AirControl, WithoutKeysTheCarStaysLevelAndOnTheGroundTheKeysDoNotTipIt) {
     ScriptedInput* input = nullptr;
     GameObject* c = dropped(input);
