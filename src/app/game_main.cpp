@@ -112,8 +112,8 @@ int printInfo(const Options& opt) {
 // The engine of this run: its clock, input and renderer from the display, the saved store,
 // the engine systems, and the services the options choose.
 // A replay runs on its recorded frame steps and an in-memory store, with no recorder of its own.
-std::unique_ptr<Engine> makeEngine(const Options& opt, const std::string& dataDir,
-                                   Display& display, const Replay* replay) {
+std::unique_ptr<Engine> makeEngine(const Options& opt, const std::string& dataDir, Display& display,
+                                   const Replay* replay) {
     EngineConfig cfg;
     if (replay) {
         cfg.clock = std::make_unique<SteppedClock>(replay->frames, opt.dt,

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "game_data/build_settings.h"
+#include "game_data/course_info.h"
 #include "game_data/game_analytics.h"
 #include "game_data/level_catalogue.h"
 #include "game_data/level_loader.h"
-#include "game_data/saved_data.h"
-#include "game_data/course_info.h"
 #include "game_data/level_records.h"
+#include "game_data/saved_data.h"
 #include "level/chase_camera.h"
 #include "level/course/course_builder.h"
 #include "level/hud/race_hud.h"
@@ -175,7 +175,8 @@ void GameManager::fixedUpdate() {
 }
 
 std::int32_t GameManager::raceTimeMs() const {
-    return static_cast<std::int32_t>(std::lround(double(raceSteps_) * engine().fixedDeltaTime() * 1000.0));
+    return static_cast<std::int32_t>(
+        std::lround(double(raceSteps_) * engine().fixedDeltaTime() * 1000.0));
 }
 
 void GameManager::applyLevelTheme(int level) {

@@ -59,8 +59,9 @@ public:
         if (paced_) {
             const auto now = std::chrono::steady_clock::now();
             if (started_) {
-                const auto due = last_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                             std::chrono::duration<double>(d));
+                const auto due =
+                    last_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(d));
                 if (due > now) std::this_thread::sleep_until(due);
                 last_ = due > now ? due : now;
             } else {

@@ -260,7 +260,8 @@ std::shared_ptr<Texture> loadPngTexture(const std::string& name, std::string& er
     im.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
     const std::size_t row = std::size_t(w) * 4;
     for (int y = 0; y < h; ++y)
-        std::copy_n(pixels + std::size_t(h - 1 - y) * row, row, im.rgba.data() + std::size_t(y) * row);
+        std::copy_n(pixels + std::size_t(h - 1 - y) * row, row,
+                    im.rgba.data() + std::size_t(y) * row);
     stbi_image_free(pixels);
     t->mips.push_back(std::move(im));
     buildMipmaps(*t);

@@ -1,7 +1,8 @@
 #pragma once
 // Textures are generated from parameters at load time (assets/textures/<name>.json); the few
-// pictures the tools draw (course overviews) are PNG files named by their path under assets/. A texture keeps its pixels with a full mip chain on the CPU; the GL backend
-// uploads it once, keyed by its serial number.
+// pictures the tools draw (course overviews) are PNG files named by their path under assets/.
+// A texture keeps its pixels with a full mip chain on the CPU; the GL backend uploads it once,
+// keyed by its serial number.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
