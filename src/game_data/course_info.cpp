@@ -69,13 +69,18 @@ std::optional<CourseInfo> readCourse(int level) {
     std::error_code ec;
     if (std::filesystem::exists(root + "/courses/" + info.file + "_overview.png", ec))
         info.overview = "courses/" + info.file + "_overview.png";
-    if (const auto m = d.find("medals"); m != d.end() && m->is_object()) {
-        MedalTimes t{toMs(*m, "gold"), toMs(*m, "silver"), toMs(*m, "bronze")};
-        if (t.goldMs > 0 && t.silverMs >= t.goldMs && t.bronzeMs >= t.silverMs)
-            info.medals = t;
-        else
-            log::errorf("course '{}': medal times must rise from gold to bronze", info.file);
-    }
+    // The medal times of this level (a course plays several levels under other themes).
+    if (const auto list = d.find("medals"); list != d.end() && list->is_array())
+        for (const auto& m : *list) {
+            if (!m.is_object() || m.value("level", 0) != level) continue;
+            MedalTimes t{toMs(m, "gold"), toMs(m, "silver"), toMs(m, "bronze")};
+            if (t.goldMs > 0 && t.silverMs >= t.goldMs && t.bronzeMs >= t.silverMs)
+                info.medals = t;
+            else
+                log::errorf("course '{}': the medal times of level {} must rise from gold to "
+                            "bronze",
+                            info.file, level);
+        }
     return info;
 }
 
