@@ -1,7 +1,8 @@
 // The levels played through the real binary, headless: the autodriven player's car wins, and
 // with nobody driving it an opponent reaches the finish and the level fails. Level numbers pick
 // their scene from the catalogue, as the loader would. A level played twice ends in the same
-// state, byte for byte.
+// state, byte for byte. A clean autodriven run earns at least the level's silver medal; the idle
+// player finishes nothing and earns none.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,7 +11,10 @@
 #include <vector>
 
 #include "e2e/binary_run.h"
+#include "game_data/course_info.h"
 #include "game_data/level_catalogue.h"
+#include "game_data/level_records.h"
+#include "platform/core/assets.h"
 
 namespace qv {
 namespace {
@@ -22,7 +26,17 @@ struct Outcome {
     double time = 0;
     std::string analytics;
     std::string dump;  // the state dump as written
+    Json store;        // the saved store at the end
 };
+
+// The medal the level's best time in the saved store earns.
+Medal medalInStore(const Json& store, int level) {
+    Assets::setRoot(QV_SOURCE_ASSETS);
+    const CourseInfo* course = courseInfo(level);
+    EXPECT_TRUE(course && course->medals) << "level " << level << " has no medal times";
+    const std::int32_t best = store.value(keys::bestTime(level), 0);
+    return medalFor(best, course ? course->medals : std::nullopt);
+}
 
 Outcome play(int level, bool autodrive) {
     const fs::path dir =
@@ -44,6 +58,7 @@ Outcome play(int level, bool autodrive) {
         if (obj["path"] == "panels/failpanel") o.failed = obj["active"].get<bool>();
     }
     o.time = d["time"].get<double>();
+    o.store = d["store"];
     o.analytics = readText(dir / "analytics.jsonl");
     fs::remove_all(dir);
     return o;
@@ -93,6 +108,10 @@ TEST_P(Playthrough, AutodrivenPlayerWins) {
                                std::to_string(GetParam()) + "}"),
               std::string::npos)
         << o.analytics;
+    EXPECT_EQ(o.store.value(keys::finishes(GetParam()), 0), 1) << o.store;
+    EXPECT_GE(medalInStore(o.store, GetParam()), Medal::Silver)
+        << "a clean run of " << o.store.value(keys::bestTime(GetParam()), 0)
+        << " ms; the medal times want re-measuring";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Playthrough, ::testing::ValuesIn(autodrivenLevels()), levelName);
@@ -103,6 +122,8 @@ TEST_P(IdlePlayer, OpponentsWinAndTheLevelFails) {
     const Outcome o = play(GetParam(), false);
     EXPECT_TRUE(o.failed) << "level " << GetParam() << " did not fail by " << o.time << " s";
     EXPECT_FALSE(o.complete);
+    EXPECT_FALSE(o.store.contains(keys::bestTime(GetParam()))) << o.store;
+    EXPECT_EQ(medalInStore(o.store, GetParam()), Medal::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, IdlePlayer, ::testing::ValuesIn(idleLevels()), levelName);
