@@ -239,7 +239,7 @@ std::shared_ptr<TextureSet> loadTextureSetAsset(const std::string& name, std::st
 
 namespace {
 // A picture the tools drew (a course's overview): a PNG under the assets folder, named by its
-// path there. Row 0 of the file is its top, which is v = 1.
+// path there.
 std::shared_ptr<Texture> loadPngTexture(const std::string& name, std::string& error) {
     if (name.find("..") != std::string::npos) {
         error = "'" + name + "': a picture name may not leave the assets folder";
@@ -258,10 +258,8 @@ std::shared_ptr<Texture> loadPngTexture(const std::string& name, std::string& er
     im.width = w;
     im.height = h;
     im.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
-    const std::size_t row = std::size_t(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::copy_n(pixels + std::size_t(h - 1 - y) * row, row,
-                    im.rgba.data() + std::size_t(y) * row);
+    // Row 0 of the file is its top, as the UI draws row 0 of an image.
+    std::copy_n(pixels, im.rgba.size(), im.rgba.data());
     stbi_image_free(pixels);
     t->mips.push_back(std::move(im));
     buildMipmaps(*t);
