@@ -5,6 +5,7 @@
 // player finishes nothing and earns none.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ struct Outcome {
     std::string analytics;
     std::string dump;  // the state dump as written
     Json store;        // the saved store at the end
+    std::string failReason;
 };
 
 // The medal the level's best time in the saved store earns.
@@ -56,6 +58,7 @@ Outcome play(int level, bool autodrive) {
     for (const Json& obj : d["objects"]) {
         if (obj["path"] == "panels/completepanel") o.complete = obj["active"].get<bool>();
         if (obj["path"] == "panels/failpanel") o.failed = obj["active"].get<bool>();
+        if (obj["path"] == "panels/failpanel/box/failReason") o.failReason = obj.value("text", "");
     }
     o.time = d["time"].get<double>();
     o.store = d["store"];
@@ -124,6 +127,14 @@ TEST_P(IdlePlayer, OpponentsWinAndTheLevelFails) {
     EXPECT_FALSE(o.complete);
     EXPECT_FALSE(o.store.contains(keys::bestTime(GetParam()))) << o.store;
     EXPECT_EQ(medalInStore(o.store, GetParam()), Medal::None);
+    // The fail panel names the opponent and the player's distance to go: all of the course.
+    int opponent = 0, metres = 0;
+    ASSERT_EQ(std::sscanf(o.failReason.c_str(), "OPPONENT %d FINISHED FIRST: YOU WERE %d M", &opponent,
+                          &metres),
+              2)
+        << o.failReason;
+    EXPECT_TRUE(opponent >= 1 && opponent <= 4) << o.failReason;
+    EXPECT_GT(metres, 1000) << "a car left at the start is most of a course behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, IdlePlayer, ::testing::ValuesIn(idleLevels()), levelName);
