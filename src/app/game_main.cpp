@@ -253,11 +253,14 @@ int runGame(const Options& given, const char* argv0) {
             std::fprintf(stderr, "quorvane: %s\n", err.c_str());
             return 1;
         }
-        // A replay plays its level to the end (and a little over, for a run that does not end).
+    }
+    auto display = Display::open({opt.headless, opt.offscreen, dataDir, {1280, 720}});
+    if (replay && display->mode() != DisplayMode::Window) {
+        // Without a window a replay plays its level to the end (and a little over, for a run
+        // that does not end); in a window it stays on the result until the window closes.
         opt.untilOutcome = true;
         if (!opt.frames && !opt.seconds) opt.frames = long(replay->frames.size()) + 600;
     }
-    auto display = Display::open({opt.headless, opt.offscreen, dataDir, {1280, 720}});
     const std::unique_ptr<Engine> engine = makeEngine(opt, dataDir, *display, replay.get());
     if (replay)
         startReplay(*engine, replay);

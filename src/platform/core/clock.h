@@ -2,6 +2,7 @@
 // Frame clocks. The windowed game runs on real time, clamped so a stall does not fling cars;
 // headless runs advance a fixed real step per frame, so a run is repeatable.
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -38,6 +39,9 @@ public:
         }
         double d = std::chrono::duration<double>(now - last_).count();
         last_ = now;
+        // In tenths of a millisecond: nothing a player could see, and a recorded run's frames
+        // then repeat and read back from a few digits each.
+        d = std::round(d * 1e4) / 1e4;
         return d > maxDelta_ ? maxDelta_ : d;
     }
 
