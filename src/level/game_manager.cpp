@@ -166,6 +166,7 @@ void GameManager::showGhost() {
     if (!course) return;
     GameObject* ghost = engine().createObject("Ghost");
     auto* look = ghost->addComponent<RaceGhost>();
+    look->player = player;
     if (!look->load(bestGhostPath(engine().dataDir(), LevelLoader::scene), course->dataHash))
         engine().destroy(ghost);
 }

@@ -1,5 +1,6 @@
 #include "level/replay/race_ghost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -48,6 +49,7 @@ void RaceGhost::buildLook() {
         r->sharedMaterial = Assets::load<Material>("course_car_paint", err);
         r->color = colour;
         o->transform().setLocalPosition(at);
+        parts_.emplace_back(r);
     };
     // Pale blue and see-through: reads as "not a real car" in any light.
     const glm::vec4 body(0.55f, 0.8f, 1.0f, kOpacity), wheel(0.35f, 0.5f, 0.65f, kOpacity);
@@ -71,6 +73,17 @@ void RaceGhost::lateUpdate() {
     const float f = i == j ? 0.0f : float(at - double(i));
     transform().setPosition(glm::mix(track_.positions[i], track_.positions[j], f));
     transform().setRotation(glm::slerp(track_.rotations[i], track_.rotations[j], f));
+    fadeNearPlayer();
+}
+
+// Full strength from 10 m away, down to a faint outline where the two cars overlap (the start
+// grid, a close race).
+void RaceGhost::fadeNearPlayer() {
+    const GameObject* car = player.get();
+    const float d = car ? glm::distance(car->transform().position(), transform().position()) : 1e9f;
+    const float alpha = kOpacity * std::clamp((d - 2.0f) / 8.0f, 0.25f, 1.0f);
+    for (const auto& part : parts_)
+        if (MeshRenderer* r = part.get()) r->color.a = alpha;
 }
 
 }  // namespace qv

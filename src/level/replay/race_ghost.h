@@ -6,9 +6,11 @@
 // this course data exists.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "level/replay/replay_file.h"
 #include "platform/core/component.h"
+#include "platform/core/ref.h"
 
 namespace qv {
 
@@ -18,6 +20,8 @@ class ClassInfo;
 class RaceGhost : public Behaviour {
 public:
     static constexpr float kOpacity = 0.38f;
+    // The player's car: the ghost fades as it comes close, so it never hides the car driven.
+    Ref<GameObject> player;
 
     // Reads the track and builds the see-through car; false (and nothing shown) when the file
     // is missing, unreadable or of other course data.
@@ -29,7 +33,9 @@ public:
 
 private:
     void buildLook();
+    void fadeNearPlayer();
     GhostTrack track_;
+    std::vector<Ref<class MeshRenderer>> parts_;
 };
 
 }  // namespace qv

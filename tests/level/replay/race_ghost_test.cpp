@@ -89,6 +89,26 @@ TEST_F(RaceGhostTest, ItIsSeeThroughAndNothingCanTouchIt) {
     EXPECT_GE(drawn, 5) << "a body and four wheels";
 }
 
+TEST_F(RaceGhostTest, ItFadesAsItComesCloseToThePlayersCar) {
+    recorder->begin(3, 1, nullptr);
+    GameObject* car = engine.createObject("car");
+    GameObject* o = engine.createObject("Ghost");
+    auto* ghost = o->addComponent<RaceGhost>();
+    ghost->player = car;
+    ASSERT_TRUE(ghost->load(file, 77));
+    steps(1);  // the ghost at (0, 1, 0)
+    auto alpha = [&] { return o->getComponentInChildren<MeshRenderer>()->color.a; };
+    float last = 1;
+    for (float z : {30.0f, 10.0f, 6.0f, 3.0f, 0.0f}) {
+        car->transform().setPosition({0, 1, z});
+        ghost->lateUpdate();
+        EXPECT_LE(alpha(), last) << z;
+        EXPECT_GT(alpha(), 0.05f) << "still there at " << z << " m";
+        last = alpha();
+    }
+    EXPECT_LT(last, RaceGhost::kOpacity * 0.5f) << "faint where the two cars overlap";
+}
+
 TEST_F(RaceGhostTest, ATrackOfOtherCourseDataOrNoTrackShowsNothing) {
     GameObject* o = engine.createObject("Ghost");
     auto* ghost = o->addComponent<RaceGhost>();
