@@ -30,6 +30,7 @@ void startReplay(Engine& engine, std::shared_ptr<const Replay> replay) {
     engine.store().setInt(keys::kCar, replay->car);
     LevelLoader::scene = replay->level;
     engine.provide<DrivingTap>(std::make_shared<ReplayDriver>(replay));
+    engine.addSystem(std::make_unique<ReplayPauses>(engine, replay));
     // The level scene comes in as it did when the run was driven: in the first frame, after
     // the clock has advanced from where the recording began.
     engine.restoreClockState(replay->start);

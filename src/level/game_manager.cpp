@@ -326,6 +326,7 @@ void GameManager::saveBestRun(std::int32_t timeMs, std::int32_t stunt) {
 
 void GameManager::pause() {
     ispause = !ispause;
+    if (auto* recorder = engine().system<RaceRecorder>()) recorder->notePause();
     if (ispause) {
         stopscore = 1;
         engine().setTimeScale(0);

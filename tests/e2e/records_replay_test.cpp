@@ -1,7 +1,8 @@
 // Records and replays through the real binary: level 3 finished twice (the second run quicker)
 // keeps the better time, shows it on the level selection with its medal, says "NEW RECORD" the
 // second time only, and keeps the quicker run as a replay that plays back to the same time and
-// to the same bytes of dump; a run partly driven on the keys replays to the very frame; a replay
+// to the same bytes of dump; a run partly driven on the keys, and paused, replays to the very
+// frame; a replay
 // of other course data or another version is refused with one line.
 #include <gtest/gtest.h>
 
@@ -125,7 +126,14 @@ TEST(RecordsAndReplays, ARunDrivenOnTheKeysReplaysToTheFrame) {
 {"step": "release", "key": "w"}
 {"step": "hold", "key": "space", "seconds": 0.3}
 {"step": "hold", "key": "up", "seconds": 1}
+{"step": "call", "object": "GameManager", "method": "pause"}
+{"step": "wait", "seconds": 1.5}
+{"step": "call", "object": "GameManager", "method": "pause"}
 {"step": "autodrive"}
+{"step": "wait", "seconds": 20}
+{"step": "click", "object": "hud/pauseButton"}
+{"step": "frames", "count": 40}
+{"step": "click", "object": "panels/pausepanel/box/pauseResume"}
 {"step": "wait_outcome", "timeout": 200}
 )");
     const BinaryRun run = runBinary(dir, "--scene scene3 --level 3 --script " +

@@ -1,6 +1,7 @@
 #include "level/replay/race_recorder.h"
 
 #include "game_data/course_info.h"
+#include "level/game_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/services/app_services.h"
 
@@ -37,7 +38,14 @@ void RaceRecorder::begin(int level, int car, GameObject* playerCar) {
     recording_ = true;
 }
 
+void RaceRecorder::notePause() {
+    // A press in a frame counts for that frame (played back before its scene phase, where a
+    // click on the pause button lands); one between frames (a script's call) for the next.
+    if (recording_) replay_.pauses.push_back(long(replay_.frames.size()) - (inFrame_ ? 1 : 0));
+}
+
 void RaceRecorder::afterInput() {
+    inFrame_ = true;
     if (recording_) replay_.frames.push_back(engine_.unscaledDeltaTime());
 }
 
@@ -57,6 +65,7 @@ void RaceRecorder::fixedStep(double) {
 }
 
 void RaceRecorder::endFrame() {
+    inFrame_ = false;
     lastFrameEnd_ = engine_.clockState();
 }
 
@@ -67,6 +76,16 @@ void ReplayDriver::step(DrivenStep& inputs) {
         inputs = DrivenStep{};
     }
     ++next_;
+}
+
+void ReplayPauses::afterInput() {
+    const std::vector<long>& pauses = replay_->pauses;
+    while (next_ < pauses.size() && pauses[next_] <= frame_) {
+        if (pauses[next_] == frame_)
+            if (GameManager* level = engine_.findObjectOfType<GameManager>()) level->pause();
+        ++next_;
+    }
+    ++frame_;
 }
 
 }  // namespace qv

@@ -23,6 +23,8 @@ public:
     void begin(int level, int car, GameObject* playerCar);
     // No more frames or steps: the run is over.
     void stop() { recording_ = false; }
+    // The player paused or resumed in this frame.
+    void notePause();
     bool recording() const { return recording_; }
     // Physics steps recorded since begin().
     long steps() const { return long(replay_.steps.size()); }
@@ -45,6 +47,7 @@ private:
     GhostTrack ghost_;
     Ref<GameObject> car_;
     bool recording_ = false;
+    bool inFrame_ = false;  // between the input phase and the end of a frame
 };
 
 // Plays a recorded run's inputs back into the player's car, one recorded step per physics step
@@ -57,6 +60,21 @@ public:
 
 private:
     std::shared_ptr<const Replay> replay_;
+    std::size_t next_ = 0;
+};
+
+// Presses the level's pause in the frames the recorded run did, before anything else of the
+// frame runs, as a click on the pause button would.
+class ReplayPauses : public EngineSystem {
+public:
+    ReplayPauses(Engine& engine, std::shared_ptr<const Replay> replay)
+        : engine_(engine), replay_(std::move(replay)) {}
+    void afterInput() override;
+
+private:
+    Engine& engine_;
+    std::shared_ptr<const Replay> replay_;
+    long frame_ = 0;
     std::size_t next_ = 0;
 };
 

@@ -103,6 +103,7 @@ std::string replayToJson(const Replay& r) {
         {"result", {{"timeMs", r.timeMs}, {"stunt", r.stunt}}},
         {"frames", std::move(frames)},
         {"steps", steps},
+        {"pauses", r.pauses},
     };
     return doc.dump() + "\n";
 }
@@ -162,6 +163,8 @@ bool replayFromJson(const std::string& text, Replay& r, std::string& error) {
             return false;
         }
         for (std::size_t i = 0; i < count; ++i) out.steps[i].byPlayer = who[i].throttle != 0;
+        // Older files of this format have no pauses: they had none.
+        if (const auto p = d.find("pauses"); p != d.end()) out.pauses = p->get<std::vector<long>>();
         r = std::move(out);
         return true;
     } catch (const std::exception& e) {

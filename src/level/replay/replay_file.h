@@ -31,6 +31,9 @@ struct Replay {
     Engine::ClockState start;    // the clock just before the level's first frame
     std::vector<double> frames;  // unscaled step of each frame from the level's first
     std::vector<DrivenStep> steps;
+    // Frames (counted from the level's first, 0) in which the player paused or resumed: a pause
+    // holds the game's time, so it is part of the run as much as the inputs are.
+    std::vector<long> pauses;
     // What the run came to: its race time and stunt points at the finish.
     std::int32_t timeMs = 0, stunt = 0;
 };
