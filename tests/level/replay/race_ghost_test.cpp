@@ -24,7 +24,11 @@ protected:
     void SetUp() override {
         registerAllTypes();
         Assets::setRoot(QV_SOURCE_ASSETS);
-        file = (std::filesystem::path(QV_BUILD_DIR) / "race_ghost_test.ghost.json").string();
+        // One file per test: ctest runs the tests of this file side by side.
+        file = (std::filesystem::path(QV_BUILD_DIR) /
+                (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 ".ghost.json"))
+                   .string();
         GhostTrack g;
         g.car = 2;
         g.dataHash = 77;
