@@ -225,6 +225,8 @@ int runGame(const Options& given, const char* argv0) {
     std::signal(SIGXFSZ, SIG_IGN);
     LogSetup logs(dataDir, !opt.demo, opt.verbose);
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
+    // Which copy of the data a run uses is the first thing to know of an installed game.
+    log::infof("game data: {}", Assets::root());
     try {
         registerAllTypes();
     } catch (const RegistrationError& e) {
