@@ -137,7 +137,8 @@ struct UiProgram : Program {
 // Compiles and links one program and looks its uniforms up.
 template <class P>
 bool buildProgram(P& p, const char* vs, const char* fs, const char* what, std::string& error) {
-    const std::string pre = shaders::shaderPrelude(false);
+    // The same sources serve an OpenGL ES 3 context (Android): only the version line differs.
+    const std::string pre = shaders::shaderPrelude(!epoxy_is_desktop_gl());
     std::string err;
     GLuint v = shaders::compileShader(GL_VERTEX_SHADER, pre + vs, err);
     GLuint f = v ? shaders::compileShader(GL_FRAGMENT_SHADER, pre + fs, err) : 0;
