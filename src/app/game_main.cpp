@@ -21,6 +21,7 @@
 #include "platform/services/android_bridge.h"
 #include "platform/services/app_services.h"
 #include "platform/services/display_ads.h"
+#include "platform/services/notices.h"
 #include "platform/services/sponsor_reel.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/user_settings.h"
@@ -92,7 +93,9 @@ void provideServices(Engine& engine, const Options& opt, const std::string& data
     engine.provide<AppServices>(std::make_shared<DesktopAppServices>(
         DesktopAppServices::Config{.offline = opt.offline, .online = opt.online}));
     engine.provide<DisplayAdClient>(std::make_shared<DesktopDisplayAds>());
-    engine.provide<AndroidBridge>(std::make_shared<DesktopAndroidBridge>());
+    auto notices = std::make_shared<Notices>();
+    engine.provide<Notices>(notices);
+    engine.provide<AndroidBridge>(std::make_shared<DesktopAndroidBridge>(notices));
     auto settings = std::make_shared<UserSettingsStore>(userSettingsPath(opt, dataDir));
     applyUserSettings(engine, settings->settings());
     engine.provide<UserSettingsStore>(settings);
