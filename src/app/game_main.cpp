@@ -64,6 +64,15 @@ std::string userSettingsPath(const Options& opt, const std::string& dataDir) {
 void applyDisplaySettings(const Options& opt, const std::string& dataDir) {
     const std::string path = userSettingsPath(opt, dataDir);
     std::error_code ec;
+    if (!opt.headless && opt.width) {
+        // A size asked for on the command line is this window's, in a window (not fullscreen).
+        WindowSettings w = loadWindowSettings(dataDir);
+        w.width = opt.width;
+        w.height = opt.height;
+        w.fullscreen = false;
+        saveWindowSettings(dataDir, w);
+        return;
+    }
     if (opt.headless || !std::filesystem::exists(path, ec)) return;
     UserSettingsStore chosen(path);
     if (chosen.keptInMemoryOnly()) return;  // choices we cannot read: the window keeps its own
@@ -240,7 +249,9 @@ int runGame(const Options& given, const char* argv0) {
 
     // A window, an offscreen framebuffer, or headless (see platform/window/display.h).
     applyDisplaySettings(opt, dataDir);
-    auto display = Display::open({opt.headless, opt.offscreen, dataDir, {1280, 720}});
+    const glm::ivec2 pictureSize =
+        opt.width ? glm::ivec2(opt.width, opt.height) : glm::ivec2(1280, 720);
+    auto display = Display::open({opt.headless, opt.offscreen, dataDir, pictureSize});
     const std::unique_ptr<Engine> engine = makeEngine(opt, dataDir, *display);
     if (const int status = startScene(*engine, opt)) return status;
 

@@ -28,6 +28,7 @@ struct Options {
     std::string videoAdResult;  // finished | skipped | failed
     std::string benchRender;    // scene name for --bench-render
     double loadDelay = 0;       // extra seconds each background load pretends to take
+    int width = 0, height = 0;  // --size: the window's or offscreen picture's; 0 keeps it
 
     bool operator==(const Options&) const = default;
 };
