@@ -36,6 +36,8 @@ const std::vector<std::pair<int, int>>& UserSettings::resolutions() {
 
 void UserSettings::sanitise() {
     masterVolume = std::clamp(masterVolume, 0.0f, 1.0f);
+    musicVolume = std::clamp(musicVolume, 0.0f, 1.0f);
+    effectsVolume = std::clamp(effectsVolume, 0.0f, 1.0f);
     auto in = [](const std::vector<std::string>& list, std::string& v, const char* fallback) {
         if (std::find(list.begin(), list.end(), v) == list.end()) v = fallback;
     };
@@ -114,6 +116,8 @@ void UserSettingsStore::load() {
         const Json j = Json::parse(text);
         UserSettings s;
         s.masterVolume = float(std::clamp(j.value("masterVolume", 1.0), 0.0, 1.0));
+        s.musicVolume = float(std::clamp(j.value("musicVolume", 1.0), 0.0, 1.0));
+        s.effectsVolume = float(std::clamp(j.value("effectsVolume", 1.0), 0.0, 1.0));
         s.fullscreen = j.value("fullscreen", s.fullscreen);
         if (!pixelsIn(j, "width", 320, 16384, s.width) ||
             !pixelsIn(j, "height", 240, 16384, s.height)) {
@@ -152,6 +156,8 @@ bool UserSettingsStore::save() {
     settings_.sanitise();
     const UserSettings& s = settings_;
     const Json j{{"masterVolume", s.masterVolume},
+                 {"musicVolume", s.musicVolume},
+                 {"effectsVolume", s.effectsVolume},
                  {"fullscreen", s.fullscreen},
                  {"width", s.width},
                  {"height", s.height},
@@ -179,6 +185,7 @@ bool UserSettingsStore::save() {
 
 void applyUserSettings(Engine& engine, const UserSettings& s) {
     engine.audio().setMasterVolume(s.masterVolume);
+    engine.audio().setChannelVolumes(s.musicVolume, s.effectsVolume);
     VehicleSettings::steerByWheel = s.steering == "wheel";
     VehicleSettings::steerByTilt = s.steering == "tilt";
 }

@@ -14,7 +14,9 @@ namespace qv {
 class Engine;
 
 struct UserSettings {
-    float masterVolume = 1.0f;  // 0..1
+    float masterVolume = 1.0f;   // 0..1
+    float musicVolume = 1.0f;    // 0..1, times the master volume
+    float effectsVolume = 1.0f;  // 0..1, times the master volume
     bool fullscreen = false;
     int width = 1280, height = 720;
     bool vsync = true;
@@ -51,8 +53,9 @@ private:
 // $XDG_CONFIG_HOME/quorvane/settings.json, else ~/.config/quorvane/settings.json.
 std::string defaultUserSettingsPath();
 
-// Puts the settings into effect where the engine can: the master volume and the steering flags.
-// Display mode and quality are read by the window and renderer when they start.
+// Puts the settings into effect where the engine can: the volumes and the steering flags.
+// Display mode and quality are read by the window and renderer when they start; the settings
+// panel also hands the display mode to the window's DisplayControl at once, where there is one.
 void applyUserSettings(Engine& engine, const UserSettings& s);
 
 }  // namespace qv
