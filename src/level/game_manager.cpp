@@ -20,6 +20,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/video_ad_client.h"
+#include "platform/vehicle/key_bindings.h"
 #include "platform/ui/graphic.h"
 
 namespace qv {
@@ -179,6 +180,9 @@ void GameManager::update() {
         firstFrameTime_ = now;
     }
     if (now + 1e-9 >= firstFrameTime_ + kTimerStopDelay) setActive(timerstop, true);
+    // The pause key works like the HUD's pause button while the race is on, and resumes.
+    const bool racing = !finishReached_ && !failed_;
+    if (racing && activeKeyBindings().pressed(engine().input(), DriveAction::Pause)) pause();
 }
 
 void GameManager::onTriggerEnter(Collider& other) {

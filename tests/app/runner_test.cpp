@@ -225,6 +225,8 @@ struct OptionCase {
 };
 
 TEST(Options, ParseAndReject) {
+    const std::string kBadSize =
+        "--size takes a width and a height such as 1280x720, each 320 (240 high) to 16384";
     const OptionCase cases[] = {
         {{"--headless", "--scene", "garage", "--seconds", "2", "--dump", "o.json"}, true, ""},
         {{"--frames", "120", "--dt", "0.02", "--data-dir", "/tmp/x"}, true, ""},
@@ -245,6 +247,11 @@ TEST(Options, ParseAndReject) {
         {{"--video-ad-result", "maybe"},
          false,
          "--video-ad-result takes finished, skipped or failed"},
+        {{"--size", "2560x1080"}, true, ""},
+        {{"--size", "1920"}, false, kBadSize},
+        {{"--size", "100x100"}, false, kBadSize},
+        {{"--size", "800x600x2"}, false, kBadSize},
+        {{"--size", "99999x600"}, false, kBadSize},
         {{"--scene"}, false, "option --scene needs a value"},
         {{"-h", "--until-outcome"}, true, ""},
         {{"--fly"}, false, "unknown option --fly (see --help)"},
@@ -274,7 +281,8 @@ TEST(Options, ParseAndReject) {
 TEST(Options, EveryOptionInTheHelpParses) {
     const std::map<std::string, const char*> sample{
         {"NAME", "garage"}, {"N", "3"},        {"S", "2"},       {"SECONDS", "0.02"},
-        {"DIR", "/tmp/x"},  {"FILE", "f.txt"}, {"R", "skipped"}, {"SCENE", "scene1"}};
+        {"DIR", "/tmp/x"},  {"FILE", "f.txt"}, {"R", "skipped"}, {"SCENE", "scene1"},
+        {"WxH", "1920x1080"}};
     const std::string help = usage();
     std::istringstream lines(help);
     std::string line;

@@ -13,6 +13,7 @@
 #include "platform/core/damaged_copy.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/vehicle/key_bindings.h"
 #include "platform/vehicle/vehicle_input.h"
 
 namespace qv {
@@ -34,7 +35,12 @@ const std::vector<std::pair<int, int>>& UserSettings::resolutions() {
     return r;
 }
 
+std::map<std::string, std::vector<std::string>> UserSettings::defaultKeys() {
+    return KeyBindings::defaults().toMap();
+}
+
 void UserSettings::sanitise() {
+    keys = KeyBindings::fromMap(keys).toMap();
     masterVolume = std::clamp(masterVolume, 0.0f, 1.0f);
     musicVolume = std::clamp(musicVolume, 0.0f, 1.0f);
     effectsVolume = std::clamp(effectsVolume, 0.0f, 1.0f);
@@ -131,6 +137,8 @@ void UserSettingsStore::load() {
         s.vsync = j.value("vsync", s.vsync);
         s.quality = j.value("quality", s.quality);
         s.steering = j.value("steering", s.steering);
+        if (j.contains("keys"))
+            s.keys = j.at("keys").get<std::map<std::string, std::vector<std::string>>>();
         s.sanitise();
         settings_ = s;
     } catch (const std::exception& e) {
@@ -163,7 +171,8 @@ bool UserSettingsStore::save() {
                  {"height", s.height},
                  {"vsync", s.vsync},
                  {"quality", s.quality},
-                 {"steering", s.steering}};
+                 {"steering", s.steering},
+                 {"keys", s.keys}};
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);
     const std::string tmp = path_ + ".tmp";
@@ -188,6 +197,7 @@ void applyUserSettings(Engine& engine, const UserSettings& s) {
     engine.audio().setChannelVolumes(s.musicVolume, s.effectsVolume);
     VehicleSettings::steerByWheel = s.steering == "wheel";
     VehicleSettings::steerByTilt = s.steering == "tilt";
+    activeKeyBindings() = KeyBindings::fromMap(s.keys);
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 // settings.json.damaged-YYYYMMDD-HHMMSS (never deleted, never over an earlier copy). A file or
 // folder that cannot be read at all is left alone: the run keeps the defaults in memory and
 // writes nothing, so the player's file is not replaced by defaults.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct UserSettings {
     bool vsync = true;
     std::string quality = "high";      // low | medium | high
     std::string steering = "buttons";  // buttons | wheel | tilt
+    // Driving and pause keys by action (see platform/vehicle/key_bindings.h).
+    std::map<std::string, std::vector<std::string>> keys = defaultKeys();
+
+    static std::map<std::string, std::vector<std::string>> defaultKeys();
 
     static const std::vector<std::string>& qualities();
     static const std::vector<std::string>& steeringModes();
