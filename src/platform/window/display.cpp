@@ -65,6 +65,7 @@ std::unique_ptr<InputSource> Display::makeInput() {
 
 Renderer* Display::attach(Engine& engine) {
     if (sdlInput_) engine.provide<TiltSource>(sdlInput_->tiltSource());
+    if (sdlInput_) engine.provide<Rumble>(sdlInput_->rumble());
     if (window_) engine.provide<DisplayControl>(std::shared_ptr<DisplayControl>(window_));
     if (auto* gl = dynamic_cast<GlRenderBackend*>(backend_.get())) installUiOverlay(engine, *gl);
     return engine.addSystem(std::make_unique<Renderer>(engine, std::move(backend_)));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/input.h"
+#include "platform/window/rumble.h"
 #include "platform/window/tilt_source.h"
 
 union SDL_Event;
@@ -54,6 +55,8 @@ public:
 
     // Tilt from the device accelerometer, else from a controller's motion sensor.
     std::shared_ptr<TiltSource> tiltSource() const;
+    // Rumbles every connected controller; safe to keep after the input source is gone.
+    std::shared_ptr<Rumble> rumble() const;
     int controllerCount() const { return static_cast<int>(controllers_.size()); }
 
     float stickDeadZone = 0.15f;
@@ -72,6 +75,7 @@ private:
         std::optional<glm::vec3> accel;
     };
     class Tilt;
+    class Motors;
     glm::vec2 toPixels(glm::vec2 points) const;
     // One handler per kind of event handleEvent takes.
     void onKey(const SDL_Event& e);
@@ -96,6 +100,7 @@ private:
     glm::vec2 pixelsPerPoint_{1};
     glm::vec2 windowPoints_{1280, 720};
     std::shared_ptr<Tilt> tilt_;
+    std::shared_ptr<Motors> motors_;
 };
 
 class Engine;
