@@ -17,6 +17,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/vehicle/autodrive.h"
+#include "platform/vehicle/key_bindings.h"
 #include "platform/window/rumble.h"
 #include "platform/window/sdl_input.h"
 #include "register_all.h"
@@ -83,6 +84,10 @@ TEST(GamepadRace, APadPluggedInMidRaceDrivesTheCarAndStartPauses) {
         EXPECT_GT(std::hypot(v.x, v.z), 8.0f) << "m/s after 3 s on the throttle trigger";
         EXPECT_EQ(engine.timeScale(), 1.0f);
 
+        // Start pauses even when the keyboard's pause key is another one.
+        activeKeyBindings().bind(DriveAction::Pause, "p");
+        activeKeyBindings().bind(DriveAction::Pause, "p");
+        ASSERT_EQ(activeKeyBindings().keys(DriveAction::Pause), std::vector<std::string>{"p"});
         SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_START, 1);
         SDL_JoystickUpdate();
         engine.frame();

@@ -29,13 +29,22 @@ KeyBindings KeyBindings::defaults() {
     return b;
 }
 
+namespace {
+// The pad's own buttons for an action, whatever the keyboard's keys are (see SdlInput).
+const char* padKey(DriveAction a) {
+    return a == DriveAction::Handbrake ? "pad_a" : a == DriveAction::Pause ? "pad_start" : nullptr;
+}
+}  // namespace
+
 bool KeyBindings::held(const Input& in, DriveAction a) const {
     const auto& k = keys(a);
+    if (const char* pad = padKey(a); pad && in.getKey(pad)) return true;
     return std::any_of(k.begin(), k.end(), [&in](const std::string& n) { return in.getKey(n); });
 }
 
 bool KeyBindings::pressed(const Input& in, DriveAction a) const {
     const auto& k = keys(a);
+    if (const char* pad = padKey(a); pad && in.getKeyDown(pad)) return true;
     return std::any_of(k.begin(), k.end(),
                        [&in](const std::string& n) { return in.getKeyDown(n); });
 }

@@ -28,6 +28,7 @@ public:
 
     static KeyBindings defaults();
     const std::vector<std::string>& keys(DriveAction a) const { return keys_[index(a)]; }
+    // Also true for the pad's own handbrake (A) and pause (Start) buttons.
     bool held(const Input& in, DriveAction a) const;
     bool pressed(const Input& in, DriveAction a) const;
     // Makes `key` the action's first key; its old first key becomes the second, unless that is

@@ -251,10 +251,18 @@ void SdlInput::onControllerButton(const SDL_Event& e) {
     auto it = controllers_.find(e.cbutton.which);
     const char* key = controllerKey(e.cbutton.button);
     if (it == controllers_.end() || !key) return;
-    if (e.type == SDL_CONTROLLERBUTTONDOWN)
-        it->second.keys.insert(key);
-    else if (it->second.keys.erase(key) && !sentDown_.count(key))
-        pressedThenReleased_.insert(key);
+    // A and Start also go by names of their own, which the player's keyboard choices never
+    // move: the pad's handbrake and pause keep working whatever keys were bound.
+    const char* own = e.cbutton.button == SDL_CONTROLLER_BUTTON_A       ? "pad_a"
+                      : e.cbutton.button == SDL_CONTROLLER_BUTTON_START ? "pad_start"
+                                                                        : nullptr;
+    for (const char* name : {key, own}) {
+        if (!name) continue;
+        if (e.type == SDL_CONTROLLERBUTTONDOWN)
+            it->second.keys.insert(name);
+        else if (it->second.keys.erase(name) && !sentDown_.count(name))
+            pressedThenReleased_.insert(name);
+    }
 }
 
 void SdlInput::onControllerSensor(const SDL_Event& e) {

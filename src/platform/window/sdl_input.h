@@ -8,7 +8,8 @@
 // Keys are named by SDL's key names in lower case: "up", "w", "space", "escape", "f9",
 // "return", "left shift". A controller drives the same names and axes as the keyboard and the
 // on-screen controls: left stick x "steer", right trigger "throttle", left trigger "brake";
-// d-pad as the arrow keys, A as "space" (handbrake), Start as "escape" (pause).
+// d-pad as the arrow keys, A as "space" (handbrake), Start as "escape" (pause); A and Start
+// also as "pad_a" and "pad_start", which no keyboard binding takes away.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
