@@ -196,14 +196,15 @@ def main_menu_scene():
     modal(sc, "SettingPanel", "MenuCanvas", 240, 40, 800, 640)
     label(sc, "SettingTitle", "SettingPanelBox", 0, 14, 800, 56, "SETTINGS", 44)
     sc.add("Settings", parent="SettingPanelBox",
-           components=[rect(40, 78, 720, 8 * 48),
+           components=[rect(40, 78, 720, 9 * 46),
                        comp("settingspanel", volume="@VolumeValue#Text", music="@MusicValue#Text",
                             effects="@EffectsValue#Text", fullscreen="@FullscreenValue#Text",
                             resolution="@ResolutionValue#Text", vsync="@VsyncValue#Text",
                             quality="@QualityValue#Text", steering="@SteeringValue#Text",
-                            note="@SettingNote#Text", resetPanel="@ResetPanel")])
+                            ghost="@GhostValue#Text", note="@SettingNote#Text",
+                            resetPanel="@ResetPanel")])
     settings_rows(sc)
-    label(sc, "SettingNote", "SettingPanelBox", 40, 470, 720, 60, "", 18, DIM)
+    label(sc, "SettingNote", "SettingPanelBox", 40, 494, 720, 56, "", 18, DIM)
     settings = "@Settings#settingspanel"
     button(sc, "SettingReset", "SettingPanelBox", 50, 556, 220, 58, "RESET TO DEFAULTS",
            [(settings, "askReset")], STEEL, 22)
@@ -286,9 +287,10 @@ def settings_rows(sc):
             ("Resolution", "RESOLUTION", "previousResolution", "nextResolution"),
             ("Vsync", "VSYNC", "toggleVsync", "toggleVsync"),
             ("Quality", "GRAPHICS QUALITY", "previousQuality", "nextQuality"),
-            ("Steering", "STEERING", "previousSteering", "nextSteering")]
+            ("Steering", "STEERING", "previousSteering", "nextSteering"),
+            ("Ghost", "GHOST OF THE BEST RUN", "toggleGhost", "toggleGhost")]
     for i, (oid, cap, down, up) in enumerate(rows):
-        y = i * 48
+        y = i * 46
         label(sc, oid + "Name", "Settings", 0, y, 300, 44, cap, 22, DIM, "middleLeft")
         button(sc, oid + "Down", "Settings", 330, y + 3, 56, 38, "<",
                [("@Settings#settingspanel", down)], STEEL, 24)
@@ -379,6 +381,24 @@ def garage_scene():
 
 # --- level selection ------------------------------------------------------------------------
 
+def level_tile(sc, view, n, x, y):
+    """A level's button: its number, the course's overview and name, the best time and medal
+    (the leveltile component fills those in from the course data and the saved records)."""
+    tile = button(sc, "Level%02d" % n, view, x, y, 180, 188, "",
+                  [("@Select#levelselection", "level%02d" % n)], STEEL)
+    sc.add(tile + "Picture", parent=tile,
+           components=[rect(34, 6, 112, 112), comp("Image", color="#ffffff", raycastTarget=False)])
+    label(sc, tile + "Label", tile, 6, 4, 44, 36, str(n), 30, INK, "middleLeft")
+    label(sc, tile + "Name", tile, 4, 120, 172, 26, "", 17, INK)
+    sc.add(tile + "Medal", parent=tile, active=False,
+           components=[rect(14, 152, 24, 24), image("#ffffff", 12, False)])
+    label(sc, tile + "Best", tile, 40, 148, 136, 32, "", 20, DIM, "middleLeft")
+    sc.add(tile + "Info", parent=tile,
+           components=[comp("leveltile", level=n, picture="@%sPicture#Image" % tile,
+                            courseName="@%sName#Text" % tile, bestTime="@%sBest#Text" % tile,
+                            medal="@%sMedal#Image" % tile)])
+
+
 def level_selection_scene():
     sc = Scene()
     camera(sc)
@@ -394,10 +414,7 @@ def level_selection_scene():
         sc.add(view, parent="SelectCanvas", components=[rect(v * 1280, 150, 1280, 400)])
         for i in range(10):
             n = v * 10 + i + 1
-            x = 190 + (i % 5) * 190
-            y = 20 + (i // 5) * 190
-            button(sc, "Level%02d" % n, view, x, y, 150, 150, str(n),
-                   [("@Select#levelselection", "level%02d" % n)], STEEL, 56)
+            level_tile(sc, view, n, 150 + (i % 5) * 200, 8 + (i // 5) * 196)
     tracks = [{"parameter": "Arrow", "target": "@View1", "property": "anchoredPosition",
                "whenFalse": [0, 150], "whenTrue": [-1280, 150], "duration": 0.35},
               {"parameter": "Arrow", "target": "@View2", "property": "anchoredPosition",

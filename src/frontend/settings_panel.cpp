@@ -24,6 +24,7 @@ void SettingsPanel::describe(ClassInfo<SettingsPanel>& c) {
         .field("vsync", &SettingsPanel::vsync)
         .field("quality", &SettingsPanel::quality)
         .field("steering", &SettingsPanel::steering)
+        .field("ghost", &SettingsPanel::ghost)
         .field("note", &SettingsPanel::note)
         .field("resetPanel", &SettingsPanel::resetPanel)
         .method("nextVolume", &SettingsPanel::nextVolume)
@@ -43,7 +44,8 @@ void SettingsPanel::describe(ClassInfo<SettingsPanel>& c) {
         .method("effectsDown", &SettingsPanel::effectsDown)
         .method("askReset", &SettingsPanel::askReset)
         .method("confirmReset", &SettingsPanel::confirmReset)
-        .method("cancelReset", &SettingsPanel::cancelReset);
+        .method("cancelReset", &SettingsPanel::cancelReset)
+        .method("toggleGhost", &SettingsPanel::toggleGhost);
 }
 
 UserSettingsStore& SettingsPanel::store() {
@@ -151,6 +153,11 @@ void SettingsPanel::nextSteering() {
     changed();
 }
 
+void SettingsPanel::toggleGhost() {
+    store().settings().ghost = !store().settings().ghost;
+    changed();
+}
+
 void SettingsPanel::previousSteering() {
     UserSettings& s = store().settings();
     s.steering = stepOf(UserSettings::steeringModes(), s.steering, -1);
@@ -192,6 +199,7 @@ void SettingsPanel::show() {
     ui::setText(resolution, fmt::format("{}x{}", s.width, s.height));
     ui::setText(quality, upperCase(s.quality));
     ui::setText(steering, upperCase(s.steering));
+    ui::setText(ghost, onOff(s.ghost));
     const DisplayControl* d = display();
     // Vsync as the driver gave it, not as asked: a driver may refuse to wait for the display.
     const bool refused = d && s.vsync && !d->vsyncActive();

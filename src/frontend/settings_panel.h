@@ -16,7 +16,7 @@ class DisplayControl;
 
 class SettingsPanel : public Behaviour {
 public:
-    Ref<Text> volume, music, effects, fullscreen, resolution, vsync, quality, steering;
+    Ref<Text> volume, music, effects, fullscreen, resolution, vsync, quality, steering, ghost;
     Ref<Text> note;              // what applies when, and what the driver gave
     Ref<GameObject> resetPanel;  // "reset to defaults?" with yes and no
 
@@ -31,6 +31,7 @@ public:
     void previousQuality();
     void nextSteering();
     void previousSteering();
+    void toggleGhost();
     void volumeUp();
     void volumeDown();
     void musicUp();

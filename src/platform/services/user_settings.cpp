@@ -137,6 +137,7 @@ void UserSettingsStore::load() {
         s.vsync = j.value("vsync", s.vsync);
         s.quality = j.value("quality", s.quality);
         s.steering = j.value("steering", s.steering);
+        s.ghost = j.value("ghost", s.ghost);
         if (j.contains("keys"))
             s.keys = j.at("keys").get<std::map<std::string, std::vector<std::string>>>();
         s.sanitise();
@@ -172,6 +173,7 @@ bool UserSettingsStore::save() {
                  {"vsync", s.vsync},
                  {"quality", s.quality},
                  {"steering", s.steering},
+                 {"ghost", s.ghost},
                  {"keys", s.keys}};
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);

@@ -23,6 +23,7 @@ struct UserSettings {
     bool vsync = true;
     std::string quality = "high";      // low | medium | high
     std::string steering = "buttons";  // buttons | wheel | tilt
+    bool ghost = true;                 // the best run's ghost races along in a level
     // Driving and pause keys by action (see platform/vehicle/key_bindings.h).
     std::map<std::string, std::vector<std::string>> keys = defaultKeys();
 
