@@ -1,7 +1,9 @@
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 
+#include "app/bench_race.h"
 #include "app/bench_render.h"
 #include "app/demo.h"
 #include "app/level_outcome.h"
@@ -144,6 +146,7 @@ int startScene(Engine& engine, const Options& opt) {
         return 2;
     }
     const std::string start = !opt.benchRender.empty() ? opt.benchRender
+                              : !opt.benchRace.empty() ? opt.benchRace
                               : opt.scene.empty()      ? build[0]
                                                        : opt.scene;
     if (!engine.scenes().loadNow(start)) {
@@ -203,11 +206,46 @@ int endRun(Engine& engine, const Options& opt, int status) {
     return status;
 }
 
+// A race benchmark drives with the autodriver, and a level scene named sceneN plays level N
+// unless --level says otherwise.
+void prepareRaceBench(Options& opt) {
+    if (opt.benchRace.empty()) return;
+    opt.autodrive = true;
+    const std::string& s = opt.benchRace;
+    if (!opt.level && s.size() > 5 && s.compare(0, 5, "scene") == 0) {
+        int n = 0;
+        for (std::size_t i = 5; i < s.size() && n <= 20; ++i) {
+            if (s[i] < '0' || s[i] > '9') return;
+            n = n * 10 + (s[i] - '0');
+        }
+        if (n >= 1 && n <= 20) opt.level = n;
+    }
+}
+
+// Logs, once, how long after launch the first picture was shown (--verbose prints it).
+class FirstFrameReport : public EngineSystem {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit FirstFrameReport(Clock::time_point launched) : launched_(launched) {}
+    void endFrame() override {
+        if (done_) return;
+        done_ = true;
+        log::infof("first frame presented {:.1f} ms after launch",
+                   std::chrono::duration<double, std::milli>(Clock::now() - launched_).count());
+    }
+
+private:
+    Clock::time_point launched_;
+    bool done_ = false;
+};
+
 }  // namespace
 
 int runGame(const Options& given, const char* argv0) {
+    const auto launched = std::chrono::steady_clock::now();
     Options opt = given;
     if (opt.demo) prepareDemo(opt);
+    prepareRaceBench(opt);
     if (opt.help || opt.version) return printInfo(opt);
     const std::string dataDir = resolveDataDir(opt.dataDir);
     // A second copy on the same folder would overwrite the first one's score: it does not start.
@@ -235,11 +273,27 @@ int runGame(const Options& given, const char* argv0) {
 
     // A window, an offscreen framebuffer, or headless (see platform/window/display.h).
     applyDisplaySettings(opt, dataDir);
-    auto display = Display::open({opt.headless, opt.offscreen, dataDir, {1280, 720}});
+    const glm::ivec2 size = opt.width ? glm::ivec2(opt.width, opt.height) : glm::ivec2(0);
+    const bool bench = !opt.benchRace.empty() || !opt.benchRender.empty();
+    auto display = Display::open({.headless = opt.headless,
+                                  .offscreen = opt.offscreen,
+                                  .dataDir = dataDir,
+                                  .offscreenSize = opt.width ? size : glm::ivec2(1280, 720),
+                                  .windowSize = size,
+                                  .uncapped = bench});
     const std::unique_ptr<Engine> engine = makeEngine(opt, dataDir, *display);
+    engine->addSystem(std::make_unique<FirstFrameReport>(launched));
     if (const int status = startScene(*engine, opt)) return status;
 
     if (!opt.benchRender.empty()) return runRenderBench(*engine, opt.frames.value_or(600));
+    if (!opt.benchRace.empty()) {
+        // A script's steps come first (a call step, such as switching the extra views on, runs
+        // no frame, so the timing still starts at the first frame after the load).
+        if (const int status = runScript(*engine, opt)) return status;
+        const int status = runRaceBench(*engine, opt.frames.value_or(600));
+        saveStore(*engine);
+        return status;
+    }
     if (opt.demo) {
         const int result = runDemo(*engine, opt.seconds.value_or(240.0));
         saveStore(*engine);
