@@ -90,9 +90,9 @@ int runRaceBench(Engine& engine, long frames) {
                 s.p95, s.p99, s.worst, s.first);
     std::printf("cpu ms per frame, all threads: %.2f\n", cpuMs);
     std::printf("draw calls: %.0f per frame (most %d), triangles: %.0f per frame (most %zu)\n",
-                drawCalls / double(frames), maxDrawCalls, triangles / double(frames),
-                maxTriangles);
-    std::printf("peak resident memory: %.1f MiB\n", double(peakResidentBytes()) / (1024.0 * 1024.0));
+                drawCalls / double(frames), maxDrawCalls, triangles / double(frames), maxTriangles);
+    std::printf("peak resident memory: %.1f MiB\n",
+                double(peakResidentBytes()) / (1024.0 * 1024.0));
     return 0;
 }
 

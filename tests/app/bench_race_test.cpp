@@ -1,10 +1,10 @@
 // The race benchmark's summary of frame times: nearest-rank percentiles, the worst and the
 // first frame, and frames per second over the whole run.
+#include "app/bench_race.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
-
-#include "app/bench_race.h"
 
 namespace qv::test {
 namespace {
@@ -18,7 +18,7 @@ TEST(RaceBenchSummary, PercentilesByNearestRank) {
     std::vector<double> hundred(100);
     std::iota(hundred.begin(), hundred.end(), 1.0);  // 1..100 ms
     std::vector<double> spiky(200, 5.0);
-    spiky[0] = 80;   // the first frame after a load
+    spiky[0] = 80;  // the first frame after a load
     spiky[150] = 40;
     spiky[151] = 30;  // the third worst is the 99th percentile of 200
     const Case cases[] = {

@@ -15,6 +15,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/gl/shaders.h"
 #include "platform/render/light.h"
+#include "platform/render/mesh_index.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sky.h"
@@ -160,14 +161,35 @@ bool buildProgram(P& p, const char* vs, const char* fs, const char* what, std::s
 }
 
 struct GpuBuffer {
-    GLuint vao = 0, vbo = 0;
-    GLsizei count = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;        // vertices drawn (indices when there is an index buffer)
+    GLenum indexType = 0;     // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT; 0 without indices
     void release() {
+        if (ebo) glDeleteBuffers(1, &ebo);
         if (vbo) glDeleteBuffers(1, &vbo);
         if (vao) glDeleteVertexArrays(1, &vao);
-        vao = vbo = 0;
+        vao = vbo = ebo = 0;
         count = 0;
+        indexType = 0;
     }
+    void draw() const {
+        if (indexType)
+            glDrawElements(GL_TRIANGLES, count, indexType, nullptr);
+        else
+            glDrawArrays(GL_TRIANGLES, 0, count);
+    }
+};
+
+// One mesh renderer as this frame draws it, worked out once for every camera.
+struct MeshDraw {
+    const GpuBuffer* buf;
+    GLuint tex;
+    glm::mat4 model;
+    glm::mat3 normalMat;
+    glm::vec4 uv, color;
+    glm::vec3 centre;
+    float radius;
+    float unlit;
 };
 
 struct Frustum {
@@ -239,6 +261,9 @@ struct GlRenderBackend::Impl : UiPainter {
     std::unordered_map<const Terrain*, TerrainEntry> terrains;
     FrameStats* stats = nullptr;
     const RenderScene* scene = nullptr;  // while a frame is drawn
+    std::vector<MeshDraw> meshDraws;     // this frame's, kept to reuse their storage
+    std::vector<std::pair<float, const MeshDraw*>> visibleDraws;  // one camera's, near first
+    std::vector<Camera*> frameCameras;
     std::vector<UiVertex> uiVerts;
     struct UiBatch {
         GLuint tex;
@@ -360,13 +385,30 @@ struct GlRenderBackend::Impl : UiPainter {
         b.count = count;
     }
 
+    // The mesh's buffers, uploaded as distinct vertices and an index buffer (see mesh_index.h);
+    // again only when the mesh has changed.
     GpuBuffer* meshBuffer(const std::shared_ptr<Mesh>& m) {
         auto& e = meshes[m->serial()];
         if (!e.buf.vao || e.version != m->version()) {
             e.mesh = m;
             e.version = m->version();
-            upload(e.buf, m->vertices.data(), m->vertices.size() * sizeof(MeshVertex),
-                   GLsizei(m->vertices.size()), {{3, 0}, {3, 0}, {2, 0}}, sizeof(MeshVertex));
+            const IndexedVertices iv = indexVertices(m->vertices);
+            upload(e.buf, iv.vertices.data(), iv.vertices.size() * sizeof(MeshVertex),
+                   GLsizei(iv.vertices.size()), {{3, 0}, {3, 0}, {2, 0}}, sizeof(MeshVertex));
+            if (!e.buf.ebo) glGenBuffers(1, &e.buf.ebo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.buf.ebo);  // kept by the bound vertex array
+            if (iv.vertices.size() <= 0xffff) {
+                const std::vector<std::uint16_t> small(iv.indices.begin(), iv.indices.end());
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(small.size() * 2), small.data(),
+                             GL_STATIC_DRAW);
+                e.buf.indexType = GL_UNSIGNED_SHORT;
+            } else {
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(iv.indices.size() * 4),
+                             iv.indices.data(), GL_STATIC_DRAW);
+                e.buf.indexType = GL_UNSIGNED_INT;
+            }
+            e.buf.count = GLsizei(iv.indices.size());
+            glBindVertexArray(0);
         }
         return &e.buf;
     }
@@ -440,43 +482,80 @@ struct GlRenderBackend::Impl : UiPainter {
         stats->drawCalls++;
     }
 
-    void drawMeshes(const glm::mat4& viewProj, const Frustum& frustum, const SceneLight& l,
-                    glm::vec3 camPos, glm::vec3 camForward) {
-        mesh.use();
-        glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        setLighting(mesh.light, l, camPos, camForward);
-        glUniform1i(mesh.tex, 0);
-        glActiveTexture(GL_TEXTURE0);
+    // What every camera of this frame may draw: each enabled mesh renderer's matrices, bounds,
+    // buffers and material values, looked up once a frame rather than once a camera.
+    void gatherMeshDraws() {
+        meshDraws.clear();
+        static const Material plain;
         scene->meshRenderers.forEach([&](MeshRenderer& r) {
             if (!r.enabled()) return;
             MeshFilter* f = r.filter();
             if (!f) return;
             const std::shared_ptr<Mesh>& m = f->mesh();
             if (!m || m->vertices.empty()) return;
-            const glm::mat4 model = r.transform().localToWorld();
+            MeshDraw d;
+            d.model = r.transform().localToWorld();
             const glm::vec3 lo = m->boundsMin(), hi = m->boundsMax();
-            const glm::vec3 centre = glm::vec3(model * glm::vec4((lo + hi) * 0.5f, 1));
+            d.centre = glm::vec3(d.model * glm::vec4((lo + hi) * 0.5f, 1));
             const glm::vec3 sc = r.transform().lossyScale();
-            const float radius = glm::length(hi - lo) * 0.5f *
-                                 std::max({std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)});
-            if (!frustum.sphereVisible(centre, radius)) return;
+            d.radius = glm::length(hi - lo) * 0.5f *
+                       std::max({std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)});
             const Material* mat = r.drawnMaterial();
-            static const Material plain;
             if (!mat) mat = &plain;
-            const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
-            glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(mesh.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-            const glm::vec4 uv(mat->mainTextureScale, mat->mainTextureOffset);
-            glUniform4fv(mesh.uvTransform, 1, glm::value_ptr(uv));
-            glUniform4fv(mesh.color, 1, glm::value_ptr(mat->color * r.color));
-            glUniform1f(mesh.unlit, mat->unlit ? 1.0f : 0.0f);
-            glBindTexture(GL_TEXTURE_2D, texture(mat->mainTexture.get()));
-            GpuBuffer* b = meshBuffer(m);
-            glBindVertexArray(b->vao);
-            glDrawArrays(GL_TRIANGLES, 0, b->count);
-            stats->triangles += std::size_t(b->count / 3);
-            stats->drawCalls++;
+            d.normalMat = glm::transpose(glm::inverse(glm::mat3(d.model)));
+            d.uv = glm::vec4(mat->mainTextureScale, mat->mainTextureOffset);
+            d.color = mat->color * r.color;
+            d.unlit = mat->unlit ? 1.0f : 0.0f;
+            d.tex = texture(mat->mainTexture.get());
+            d.buf = meshBuffer(m);
+            meshDraws.push_back(d);
         });
+    }
+
+    // The frame's meshes in the frustum, nearest first: the depth test then spares the pixel
+    // shading of what lies behind (software rendering pays for every shaded pixel). A view
+    // smaller than a quarter of the picture (a picture-in-picture) leaves out what would cover
+    // less than a few of its pixels.
+    void drawMeshes(const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
+                    const Frustum& frustum, const SceneLight& l, glm::vec3 camPos,
+                    glm::vec3 camForward) {
+        const bool small = std::int64_t(px.z) * px.w * 4 < std::int64_t(fboSize.x) * fboSize.y;
+        const float minPixels = small ? 3.0f : 0.0f;
+        // Pixels per unit of radius at unit distance: half the view's height over tan(fov/2).
+        const float pixelsPerSlope =
+            0.5f * float(px.w) / std::tan(glm::radians(std::max(cam.fieldOfView, 1.0f)) * 0.5f);
+        visibleDraws.clear();
+        for (const MeshDraw& d : meshDraws) {
+            if (!frustum.sphereVisible(d.centre, d.radius)) continue;
+            const float dist = glm::length(d.centre - camPos);
+            if (minPixels > 0 && dist > d.radius &&
+                d.radius * pixelsPerSlope < minPixels * (dist - d.radius))
+                continue;
+            visibleDraws.emplace_back(dist - d.radius, &d);
+        }
+        std::stable_sort(visibleDraws.begin(), visibleDraws.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        mesh.use();
+        glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        setLighting(mesh.light, l, camPos, camForward);
+        glUniform1i(mesh.tex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        GLuint boundTex = 0, boundVao = 0;
+        glm::vec4 lastUv(NAN), lastColor(NAN);
+        float lastUnlit = NAN;
+        for (const auto& [depth, d] : visibleDraws) {
+            glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(d->model));
+            glUniformMatrix3fv(mesh.normalMat, 1, GL_FALSE, glm::value_ptr(d->normalMat));
+            if (d->uv != lastUv) glUniform4fv(mesh.uvTransform, 1, glm::value_ptr(lastUv = d->uv));
+            if (d->color != lastColor)
+                glUniform4fv(mesh.color, 1, glm::value_ptr(lastColor = d->color));
+            if (d->unlit != lastUnlit) glUniform1f(mesh.unlit, lastUnlit = d->unlit);
+            if (d->tex != boundTex) glBindTexture(GL_TEXTURE_2D, boundTex = d->tex);
+            if (d->buf->vao != boundVao) glBindVertexArray(boundVao = d->buf->vao);
+            d->buf->draw();
+            stats->triangles += std::size_t(d->buf->count / 3);
+            stats->drawCalls++;
+        }
     }
 
     void drawTerrains(const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
@@ -530,7 +609,7 @@ struct GlRenderBackend::Impl : UiPainter {
                            {{3, 0}, {3, 0}, {4, 0}}, sizeof(TerrainVertex));
                 }
                 glBindVertexArray(b.vao);
-                glDrawArrays(GL_TRIANGLES, 0, b.count);
+                b.draw();
                 stats->triangles += std::size_t(b.count / 3);
                 stats->drawCalls++;
             }
@@ -610,7 +689,7 @@ struct GlRenderBackend::Impl : UiPainter {
         const glm::vec3 camPos = cam.transform().position();
         const Frustum frustum(viewProj);
         const glm::vec3 camForward = cam.transform().forward();
-        drawMeshes(viewProj, frustum, l, camPos, camForward);
+        drawMeshes(cam, px, viewProj, frustum, l, camPos, camForward);
         drawTerrains(cam, px, viewProj, frustum, l, camPos, camForward);
         // The sky goes after the opaque scene, at the far plane behind the depth test, so only
         // the pixels that still show sky run its shader (a large saving in software rendering).
@@ -739,12 +818,14 @@ void GlRenderBackend::drawFrame(Engine& engine, const RenderScene& scene, FrameS
     // clockwise on screen.
     glFrontFace(GL_CW);
 
-    std::vector<Camera*> cams;
+    std::vector<Camera*>& cams = g.frameCameras;
+    cams.clear();
     scene.cameras.forEach([&cams](Camera& c) {
         if (c.enabled()) cams.push_back(&c);
     });
     std::stable_sort(cams.begin(), cams.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (!cams.empty()) g.gatherMeshDraws();
     for (Camera* c : cams) g.drawCamera(engine, *c);
     if (overlay_) {
         overlay_(engine, g);
