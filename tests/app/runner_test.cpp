@@ -278,9 +278,9 @@ TEST(Options, ParseAndReject) {
 // list is the same text.
 TEST(Options, EveryOptionInTheHelpParses) {
     const std::map<std::string, const char*> sample{
-        {"NAME", "garage"}, {"N", "3"},        {"S", "2"},       {"SECONDS", "0.02"},
-        {"DIR", "/tmp/x"},  {"FILE", "f.txt"}, {"R", "skipped"}, {"SCENE", "scene1"},
-        {"WxH", "640x360"}};
+        {"NAME", "garage"},  {"N", "3"},          {"S", "2"},
+        {"SECONDS", "0.02"}, {"DIR", "/tmp/x"},   {"FILE", "f.txt"},
+        {"R", "skipped"},    {"SCENE", "scene1"}, {"WxH", "640x360"}};
     const std::string help = usage();
     std::istringstream lines(help);
     std::string line;

@@ -211,8 +211,8 @@ TEST_F(BinaryRender, RaceBenchmarkPrintsFrameTimesDrawCallsAndMemory) {
     EXPECT_GT(figure(plain.out, "triangles: "), 1000) << plain.out;
     EXPECT_GT(figure(plain.out, "peak resident memory: "), 10) << plain.out;
     EXPECT_NE(plain.err.find("first frame presented "), std::string::npos) << plain.err;
-    const Outcome withViews = run(
-        "", "--bench-race scene1 --frames 12 --offscreen --size 640x360 --script " + views);
+    const Outcome withViews =
+        run("", "--bench-race scene1 --frames 12 --offscreen --size 640x360 --script " + views);
     ASSERT_EQ(withViews.status, 0) << withViews.err;
     EXPECT_GT(figure(withViews.out, "draw calls: "), figure(plain.out, "draw calls: ") + 6)
         << "six more cameras draw the scene\n"

@@ -162,8 +162,8 @@ bool buildProgram(P& p, const char* vs, const char* fs, const char* what, std::s
 
 struct GpuBuffer {
     GLuint vao = 0, vbo = 0, ebo = 0;
-    GLsizei count = 0;        // vertices drawn (indices when there is an index buffer)
-    GLenum indexType = 0;     // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT; 0 without indices
+    GLsizei count = 0;     // vertices drawn (indices when there is an index buffer)
+    GLenum indexType = 0;  // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT; 0 without indices
     void release() {
         if (ebo) glDeleteBuffers(1, &ebo);
         if (vbo) glDeleteBuffers(1, &vbo);
