@@ -482,6 +482,11 @@ struct GlRenderBackend::Impl : UiPainter {
         stats->drawCalls++;
     }
 
+    // A view under a quarter of the picture (a picture-in-picture) is drawn at lower detail.
+    bool smallView(glm::ivec4 px) const {
+        return std::int64_t(px.z) * px.w * 4 < std::int64_t(fboSize.x) * fboSize.y;
+    }
+
     // What every camera of this frame may draw: each enabled mesh renderer's matrices, bounds,
     // buffers and material values, looked up once a frame rather than once a camera.
     void gatherMeshDraws() {
@@ -519,8 +524,7 @@ struct GlRenderBackend::Impl : UiPainter {
     void drawMeshes(const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
                     const Frustum& frustum, const SceneLight& l, glm::vec3 camPos,
                     glm::vec3 camForward) {
-        const bool small = std::int64_t(px.z) * px.w * 4 < std::int64_t(fboSize.x) * fboSize.y;
-        const float minPixels = small ? 3.0f : 0.0f;
+        const float minPixels = smallView(px) ? 3.0f : 0.0f;
         // Pixels per unit of radius at unit distance: half the view's height over tan(fov/2).
         const float pixelsPerSlope =
             0.5f * float(px.w) / std::tan(glm::radians(std::max(cam.fieldOfView, 1.0f)) * 0.5f);
@@ -595,13 +599,15 @@ struct GlRenderBackend::Impl : UiPainter {
             const glm::mat4 model = glm::translate(glm::mat4(1), t->transform().position());
             glUniformMatrix4fv(terrain.model, 1, GL_FALSE, glm::value_ptr(model));
             const glm::vec3 eye = camPos - t->transform().position();
+            // A small view takes coarser levels: four times the error, in pixels far fewer.
+            const float pixelError = t->heightmapPixelError * (smallView(px) ? 4.0f : 1.0f);
             for (std::size_t i = 0; i < e.lod.patches().size(); ++i) {
                 const TerrainPatch& p = e.lod.patches()[i];
                 const glm::vec3 c = t->transform().position() + (p.boundsMin + p.boundsMax) * 0.5f;
                 if (!frustum.sphereVisible(c, glm::length(p.boundsMax - p.boundsMin) * 0.5f + 1))
                     continue;
                 const int level =
-                    TerrainLod::chooseLevel(p, eye, cam.fieldOfView, px.w, t->heightmapPixelError);
+                    TerrainLod::chooseLevel(p, eye, cam.fieldOfView, px.w, pixelError);
                 GpuBuffer& b = e.buffers[i][level];
                 if (!b.vao) {
                     const auto& v = p.levels[level].vertices;
@@ -694,7 +700,8 @@ struct GlRenderBackend::Impl : UiPainter {
         // The sky goes after the opaque scene, at the far plane behind the depth test, so only
         // the pixels that still show sky run its shader (a large saving in software rendering).
         if (cam.clearFlags == CameraClear::Sky) drawSky(viewProj, l, float(engine.time()));
-        drawParticles(cam, viewProj, l, camPos);
+        // Dust and sparks would be a few pixels of noise in a small view.
+        if (!smallView(px)) drawParticles(cam, viewProj, l, camPos);
         glDisable(GL_SCISSOR_TEST);
         stats->cameras++;
     }
