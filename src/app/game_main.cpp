@@ -17,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
@@ -153,6 +154,8 @@ int startScene(Engine& engine, const Options& opt) {
         std::fprintf(stderr, "quorvane: cannot start scene '%s'\n", start.c_str());
         return 2;
     }
+    // Buffers, textures and the driver's shader builds now, not in the first frame.
+    if (Renderer* r = engine.system<Renderer>()) r->prepare();
     return 0;
 }
 

@@ -842,6 +842,12 @@ void GlRenderBackend::drawFrame(Engine& engine, const RenderScene& scene, FrameS
     g.scene = nullptr;
 }
 
+void GlRenderBackend::prepare(Engine& engine, const RenderScene& scene) {
+    FrameStats scratch;
+    drawFrame(engine, scene, scratch);
+    glFinish();  // the driver's work for it is done before the first real frame
+}
+
 void GlRenderBackend::present() {
     Impl& g = *impl_;
     if (!g.surface->hasWindow()) {
