@@ -67,6 +67,7 @@ int runRaceBench(Engine& engine, long frames) {
     double triangles = 0, drawCalls = 0;
     std::size_t maxTriangles = 0;
     int maxDrawCalls = 0;
+    long uploads = 0;
     for (long i = 0; i < frames; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         engine.frame();
@@ -78,6 +79,7 @@ int runRaceBench(Engine& engine, long frames) {
         drawCalls += st.drawCalls;
         maxTriangles = std::max(maxTriangles, st.triangles);
         maxDrawCalls = std::max(maxDrawCalls, st.drawCalls);
+        uploads += st.uploads;
     }
     const double cpuMs = 1000.0 * (cpuSeconds() - cpu0) / double(frames);
     const FrameTimeSummary s = summariseFrameTimes(ms);
@@ -91,6 +93,7 @@ int runRaceBench(Engine& engine, long frames) {
     std::printf("cpu ms per frame, all threads: %.2f\n", cpuMs);
     std::printf("draw calls: %.0f per frame (most %d), triangles: %.0f per frame (most %zu)\n",
                 drawCalls / double(frames), maxDrawCalls, triangles / double(frames), maxTriangles);
+    std::printf("uploads in the timed frames: %ld\n", uploads);
     std::printf("peak resident memory: %.1f MiB\n",
                 double(peakResidentBytes()) / (1024.0 * 1024.0));
     return 0;

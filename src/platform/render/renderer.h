@@ -31,6 +31,7 @@ struct FrameStats {
     std::size_t triangles = 0;  // in the last frame
     int drawCalls = 0;
     int cameras = 0;
+    int uploads = 0;  // meshes, textures and terrain patches sent to the GPU in the last frame
 };
 
 // What there is to draw: the renderer keeps these lists as components come and go.

@@ -63,6 +63,24 @@ TEST_F(SceneRender, BoxSeenFromOutsideOnEverySide) {
 }
 
 // The renderer keeps its cameras and meshes in lists as they come and go between frames.
+// A scene drawn once during its load (prepare) has nothing left to upload in its first frame;
+// a mesh added later is uploaded in the frame that first draws it, and only then.
+TEST_F(SceneRender, APreparedSceneUploadsNothingInItsFirstFrame) {
+    addCamera("cam", {0, 0, -5}, {0, 0, 0});
+    addUnlitBox("red", {-1, 0, 0}, 1, {1, 0, 0, 1}, "t_prep_red");
+    addUnlitBox("green", {1, 0, 0}, 1, {0, 1, 0, 1}, "t_prep_green");
+    renderer->prepare();
+    EXPECT_EQ(renderer->stats().frames, 0) << "a prepare is no frame";
+    frame("prepared");
+    EXPECT_EQ(renderer->stats().uploads, 0);
+    EXPECT_GT(renderer->stats().drawCalls, 0);
+    addUnlitBox("blue", {0, 1, 0}, 0.5f, {0, 0, 1, 1}, "t_prep_blue");
+    frame("new_box");
+    EXPECT_GE(renderer->stats().uploads, 1) << "the new box's mesh";
+    frame("again");
+    EXPECT_EQ(renderer->stats().uploads, 0);
+}
+
 TEST_F(SceneRender, MeshesAndCamerasComingAndGoingBetweenFrames) {
     RenderSettings::setSkybox(
         plainSky("t_sky_list", {0.1f, 0.2f, 0.8f, 1}, {0.8f, 0.85f, 0.9f, 1}));

@@ -351,6 +351,7 @@ struct GlRenderBackend::Impl : UiPainter {
         if (!t || t->mips.empty()) return white;
         auto& e = textures[t->serial()];
         if (e.id) return e.id;
+        if (stats) stats->uploads++;
         glGenTextures(1, &e.id);
         glBindTexture(GL_TEXTURE_2D, e.id);
         for (std::size_t l = 0; l < t->mips.size(); ++l)
@@ -392,6 +393,7 @@ struct GlRenderBackend::Impl : UiPainter {
         if (!e.buf.vao || e.version != m->version()) {
             e.mesh = m;
             e.version = m->version();
+            if (stats) stats->uploads++;
             const IndexedVertices iv = indexVertices(m->vertices);
             upload(e.buf, iv.vertices.data(), iv.vertices.size() * sizeof(MeshVertex),
                    GLsizei(iv.vertices.size()), {{3, 0}, {3, 0}, {2, 0}}, sizeof(MeshVertex));
@@ -610,6 +612,7 @@ struct GlRenderBackend::Impl : UiPainter {
                     TerrainLod::chooseLevel(p, eye, cam.fieldOfView, px.w, pixelError);
                 GpuBuffer& b = e.buffers[i][level];
                 if (!b.vao) {
+                    stats->uploads++;
                     const auto& v = p.levels[level].vertices;
                     upload(b, v.data(), v.size() * sizeof(TerrainVertex), GLsizei(v.size()),
                            {{3, 0}, {3, 0}, {4, 0}}, sizeof(TerrainVertex));
@@ -740,6 +743,7 @@ struct GlRenderBackend::Impl : UiPainter {
                glm::vec2 uvMax, glm::vec4 color) override {
         auto& e = atlases[atlas.key];
         if (!e.id || e.serial != atlas.serial) {
+            if (stats) stats->uploads++;
             if (!e.id) glGenTextures(1, &e.id);
             e.serial = atlas.serial;
             glBindTexture(GL_TEXTURE_2D, e.id);
@@ -810,6 +814,7 @@ void GlRenderBackend::drawFrame(Engine& engine, const RenderScene& scene, FrameS
     stats.triangles = 0;
     stats.drawCalls = 0;
     stats.cameras = 0;
+    stats.uploads = 0;
     g.collectGarbage();
     g.ensureFbo(g.surface->drawableSize());
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
