@@ -62,6 +62,7 @@ int runRaceBench(Engine& engine, long frames) {
                1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
     };
     const double cpu0 = cpuSeconds();
+    const double game0 = engine.realtimeSinceStartup();
     std::vector<double> ms;
     ms.reserve(std::size_t(frames));
     double triangles = 0, drawCalls = 0;
@@ -81,7 +82,11 @@ int runRaceBench(Engine& engine, long frames) {
         maxDrawCalls = std::max(maxDrawCalls, st.drawCalls);
         uploads += st.uploads;
     }
-    const double cpuMs = 1000.0 * (cpuSeconds() - cpu0) / double(frames);
+    const double cpuTotal = cpuSeconds() - cpu0;
+    const double cpuMs = 1000.0 * cpuTotal / double(frames);
+    const double gameSeconds = engine.realtimeSinceStartup() - game0;
+    double wallSeconds = 0;
+    for (double t : ms) wallSeconds += t / 1000.0;
     const FrameTimeSummary s = summariseFrameTimes(ms);
     const glm::ivec2 size = r->size();
     std::printf("bench-race: scene %s, %dx%d, %ld frames, renderer %s, %u threads\n",
@@ -93,6 +98,9 @@ int runRaceBench(Engine& engine, long frames) {
     std::printf("cpu ms per frame, all threads: %.2f\n", cpuMs);
     std::printf("draw calls: %.0f per frame (most %d), triangles: %.0f per frame (most %zu)\n",
                 drawCalls / double(frames), maxDrawCalls, triangles / double(frames), maxTriangles);
+    std::printf("game time: %.1f s in %.2f s, %.1fx real time (%.1fx per CPU second)\n",
+                gameSeconds, wallSeconds, wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0,
+                cpuTotal > 0 ? gameSeconds / cpuTotal : 0.0);
     std::printf("uploads in the timed frames: %ld\n", uploads);
     std::printf("peak resident memory: %.1f MiB\n",
                 double(peakResidentBytes()) / (1024.0 * 1024.0));

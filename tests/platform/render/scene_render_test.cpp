@@ -148,6 +148,35 @@ TEST_F(SceneRender2, TextureOffsetMovesThePattern) {
     EXPECT_EQ(mat->mainTextureOffset, glm::vec2(0));
 }
 
+// A view under a 32nd of the picture draws less: what would cover under three of its pixels,
+// or starts more than 300 m off, is left out; a larger view draws the same things.
+TEST_F(SceneRender2, SmallViewsLeaveOutWhatTheyWouldHardlyShow) {
+    struct Case {
+        const char* what;
+        glm::vec4 rect;
+        float edge, distance;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"whole picture, a speck far off", {0, 0, 1, 1}, 0.2f, 120, true},
+        {"small view, the same speck", {0, 0, 0.15f, 0.15f}, 0.2f, 120, false},
+        {"small view, a box it shows", {0, 0, 0.15f, 0.15f}, 8, 20, true},
+        {"small view, a big block beyond its reach", {0, 0, 0.15f, 0.15f}, 200, 500, false},
+        {"a quarter of the picture, the big block", {0, 0, 0.5f, 0.5f}, 200, 500, true},
+    };
+    GameObject* cam = addCamera("cam", {0, 0, 0}, {0, 0, 0});
+    for (const Case& c : cases) {
+        cam->getComponent<Camera>()->rect = c.rect;
+        GameObject* box = addUnlitBox("box", {0, 0, c.distance}, c.edge, {0, 1, 0, 1}, "t_box");
+        frame("none");
+        const int withBox = renderer->stats().drawCalls;
+        box->setActive(false);
+        frame("none");
+        EXPECT_EQ(withBox - renderer->stats().drawCalls, c.drawn ? 1 : 0) << c.what;
+        engine->destroyImmediate(box);
+    }
+}
+
 TEST_F(SceneRender2, PictureInPictureShowsItsOwnView) {
     RenderSettings::setSkybox(plainSky("t_sky_pip", {0.1f, 0.2f, 0.8f, 1}, {0.6f, 0.7f, 0.9f, 1}));
     addCamera("main", {0, 0, 0}, {0, 0, 0});

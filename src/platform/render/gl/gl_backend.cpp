@@ -484,9 +484,10 @@ struct GlRenderBackend::Impl : UiPainter {
         stats->drawCalls++;
     }
 
-    // A view under a quarter of the picture (a picture-in-picture) is drawn at lower detail.
+    // A view under a 32nd of the picture (the extra views; not the rear-view mirror, which a
+    // driver watches) is drawn at lower detail.
     bool smallView(glm::ivec4 px) const {
-        return std::int64_t(px.z) * px.w * 4 < std::int64_t(fboSize.x) * fboSize.y;
+        return std::int64_t(px.z) * px.w * 32 < std::int64_t(fboSize.x) * fboSize.y;
     }
 
     // What every camera of this frame may draw: each enabled mesh renderer's matrices, bounds,
@@ -520,13 +521,15 @@ struct GlRenderBackend::Impl : UiPainter {
     }
 
     // The frame's meshes in the frustum, nearest first: the depth test then spares the pixel
-    // shading of what lies behind (software rendering pays for every shaded pixel). A view
-    // smaller than a quarter of the picture (a picture-in-picture) leaves out what would cover
-    // less than a few of its pixels.
+    // shading of what lies behind (software rendering pays for every shaded pixel). A small
+    // view leaves out what would cover less than a few of its pixels...
     void drawMeshes(const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
                     const Frustum& frustum, const SceneLight& l, glm::vec3 camPos,
                     glm::vec3 camForward) {
-        const float minPixels = smallView(px) ? 3.0f : 0.0f;
+        const bool small = smallView(px);
+        const float minPixels = small ? 3.0f : 0.0f;
+        // ... and what starts further off than kSmallViewReach, a few pixels there at most.
+        constexpr float kSmallViewReach = 300.0f;
         // Pixels per unit of radius at unit distance: half the view's height over tan(fov/2).
         const float pixelsPerSlope =
             0.5f * float(px.w) / std::tan(glm::radians(std::max(cam.fieldOfView, 1.0f)) * 0.5f);
@@ -537,6 +540,7 @@ struct GlRenderBackend::Impl : UiPainter {
             if (minPixels > 0 && dist > d.radius &&
                 d.radius * pixelsPerSlope < minPixels * (dist - d.radius))
                 continue;
+            if (small && dist - d.radius > kSmallViewReach) continue;
             visibleDraws.emplace_back(dist - d.radius, &d);
         }
         std::stable_sort(visibleDraws.begin(), visibleDraws.end(),
