@@ -190,6 +190,7 @@ struct MeshDraw {
     glm::vec3 centre;
     float radius;
     float unlit;
+    bool seeThrough;
 };
 
 struct Frustum {
@@ -490,10 +491,13 @@ struct GlRenderBackend::Impl : UiPainter {
         return std::int64_t(px.z) * px.w * 32 < std::int64_t(fboSize.x) * fboSize.y;
     }
 
+    int translucentMeshes_ = 0;  // see-through ones among this frame's draws
+
     // What every camera of this frame may draw: each enabled mesh renderer's matrices, bounds,
     // buffers and material values, looked up once a frame rather than once a camera.
     void gatherMeshDraws() {
         meshDraws.clear();
+        translucentMeshes_ = 0;
         static const Material plain;
         scene->meshRenderers.forEach([&](MeshRenderer& r) {
             if (!r.enabled()) return;
@@ -514,6 +518,9 @@ struct GlRenderBackend::Impl : UiPainter {
             d.uv = glm::vec4(mat->mainTextureScale, mat->mainTextureOffset);
             d.color = mat->color * r.color;
             d.unlit = mat->unlit ? 1.0f : 0.0f;
+            // A see-through colour (a ghost car) goes after everything solid, blended.
+            d.seeThrough = d.color.a < 0.999f;
+            translucentMeshes_ += d.seeThrough ? 1 : 0;
             d.tex = texture(mat->mainTexture.get());
             d.buf = meshBuffer(m);
             meshDraws.push_back(d);
@@ -522,10 +529,13 @@ struct GlRenderBackend::Impl : UiPainter {
 
     // The frame's meshes in the frustum, nearest first: the depth test then spares the pixel
     // shading of what lies behind (software rendering pays for every shaded pixel). A small
-    // view leaves out what would cover less than a few of its pixels...
+    // view leaves out what would cover less than a few of its pixels... The see-through ones
+    // (translucent) are a pass of their own, furthest first so that each blends over what is
+    // behind it.
     void drawMeshes(const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
                     const Frustum& frustum, const SceneLight& l, glm::vec3 camPos,
-                    glm::vec3 camForward) {
+                    glm::vec3 camForward, bool translucent = false) {
+        if (translucent && translucentMeshes_ == 0) return;
         const bool small = smallView(px);
         const float minPixels = small ? 3.0f : 0.0f;
         // ... and what starts further off than kSmallViewReach, a few pixels there at most.
@@ -535,13 +545,14 @@ struct GlRenderBackend::Impl : UiPainter {
             0.5f * float(px.w) / std::tan(glm::radians(std::max(cam.fieldOfView, 1.0f)) * 0.5f);
         visibleDraws.clear();
         for (const MeshDraw& d : meshDraws) {
+            if (d.seeThrough != translucent) continue;
             if (!frustum.sphereVisible(d.centre, d.radius)) continue;
             const float dist = glm::length(d.centre - camPos);
             if (minPixels > 0 && dist > d.radius &&
                 d.radius * pixelsPerSlope < minPixels * (dist - d.radius))
                 continue;
             if (small && dist - d.radius > kSmallViewReach) continue;
-            visibleDraws.emplace_back(dist - d.radius, &d);
+            visibleDraws.emplace_back(translucent ? -dist : dist - d.radius, &d);
         }
         std::stable_sort(visibleDraws.begin(), visibleDraws.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -709,6 +720,14 @@ struct GlRenderBackend::Impl : UiPainter {
         if (cam.clearFlags == CameraClear::Sky) drawSky(viewProj, l, float(engine.time()));
         // Dust and sparks would be a few pixels of noise in a small view.
         if (!smallView(px)) drawParticles(cam, viewProj, l, camPos);
+        if (translucentMeshes_ > 0) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            drawMeshes(cam, px, viewProj, frustum, l, camPos, camForward, true);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
         glDisable(GL_SCISSOR_TEST);
         stats->cameras++;
     }
