@@ -225,8 +225,6 @@ struct OptionCase {
 };
 
 TEST(Options, ParseAndReject) {
-    const std::string kBadSize =
-        "--size takes a width and a height such as 1280x720, each 320 (240 high) to 16384";
     const OptionCase cases[] = {
         {{"--headless", "--scene", "garage", "--seconds", "2", "--dump", "o.json"}, true, ""},
         {{"--frames", "120", "--dt", "0.02", "--data-dir", "/tmp/x"}, true, ""},
@@ -247,15 +245,15 @@ TEST(Options, ParseAndReject) {
         {{"--video-ad-result", "maybe"},
          false,
          "--video-ad-result takes finished, skipped or failed"},
-        {{"--size", "2560x1080"}, true, ""},
-        {{"--size", "1920"}, false, kBadSize},
-        {{"--size", "100x100"}, false, kBadSize},
-        {{"--size", "800x600x2"}, false, kBadSize},
-        {{"--size", "99999x600"}, false, kBadSize},
         {{"--scene"}, false, "option --scene needs a value"},
         {{"-h", "--until-outcome"}, true, ""},
         {{"--fly"}, false, "unknown option --fly (see --help)"},
         {{"--headless", "-x"}, false, "unknown option -x (see --help)"},
+        {{"--size", "1920x1080"}, true, ""},
+        {{"--size", "1920"}, false, "--size takes WIDTHxHEIGHT in pixels, 16 to 16384 each"},
+        {{"--size", "0x720"}, false, "--size takes WIDTHxHEIGHT in pixels, 16 to 16384 each"},
+        {{"--size", "1280x72a"}, false, "--size takes WIDTHxHEIGHT in pixels, 16 to 16384 each"},
+        {{"--size", "20000x720"}, false, "--size takes WIDTHxHEIGHT in pixels, 16 to 16384 each"},
     };
     for (const OptionCase& k : cases) {
         std::vector<char*> argv{const_cast<char*>("quorvane")};
@@ -280,9 +278,9 @@ TEST(Options, ParseAndReject) {
 // list is the same text.
 TEST(Options, EveryOptionInTheHelpParses) {
     const std::map<std::string, const char*> sample{
-        {"NAME", "garage"}, {"N", "3"},        {"S", "2"},       {"SECONDS", "0.02"},
-        {"DIR", "/tmp/x"},  {"FILE", "f.txt"}, {"R", "skipped"}, {"SCENE", "scene1"},
-        {"WxH", "1920x1080"}};
+        {"NAME", "garage"},  {"N", "3"},          {"S", "2"},
+        {"SECONDS", "0.02"}, {"DIR", "/tmp/x"},   {"FILE", "f.txt"},
+        {"R", "skipped"},    {"SCENE", "scene1"}, {"WxH", "640x360"}};
     const std::string help = usage();
     std::istringstream lines(help);
     std::string line;
