@@ -31,6 +31,13 @@ def G(length, height, gap, **kw):
 
 
 AIR = K("air", speed=24)
+def LOOP(at, radius=12, speed=21):
+    return dict(kind="loop", at=at, radius=radius, speed=speed)
+
+
+def CORK(at, length=80, radius=7, speed=20):
+    return dict(kind="corkscrew", at=at, length=length, radius=radius, speed=speed)
+
 
 # Each course: the road as pieces, its jumps in order along the road (placed on straights by
 # place_kickers), raised sections (on pillars unless said otherwise), loose obstacles by kind,
@@ -75,14 +82,16 @@ COURSES = {
     7: dict(name="Canyon Sprint", theme="desert", width=12, seed=707,
             pieces=[("S", 340, 0), ("A", 150, 70, 0), ("S", 320, 0), ("A", 130, -100, 0), ("S", 300, 2),
                     ("A", 140, 90, -2), ("S", 340, 0), ("A", 160, -60, 0), ("S", 300, 0)],
-            kickers=[G(18, 3.4, 17), K("large"), AIR, G(18, 3.6, 18), K("medium"), G(18, 3.4, 17), G(18, 3.6, 18)],
+            kickers=[G(18, 3.4, 17), K("large"), AIR, G(18, 3.6, 18), K("medium"), G(18, 3.6, 18)],
             raises=[dict(frm=1750, to=1950, height=12, slope=60)], obstacles=["barrel", "barrel"],
+            tracks=[LOOP(0.3), CORK(0.8, length=64)],
             pace=(19, 9, 16), terrain=dict(amplitude=22, scale=160)),
     8: dict(name="Mesa Madness", theme="desert", width=12, seed=808,
             pieces=[("S", 200, 0), ("A", 90, -110, 2), ("S", 200, 0), ("A", 80, 140, 0), ("S", 220, -2),
                     ("A", 90, -120, 0), ("S", 240, 0), ("A", 100, 100, 2), ("S", 240, 0), ("A", 110, -70, -2), ("S", 180, 0)],
             kickers=[G(18, 3.4, 17), AIR, G(18, 3.6, 18), K("large"), G(18, 3.6, 18), G(18, 3.4, 17)],
             raises=[dict(frm=1380, to=1560, height=14, slope=70)], obstacles=["barrel", "cone", "barrel"],
+            tracks=[LOOP(0.35), CORK(0.5, length=64)],
             pace=(19, 9, 17), terrain=dict(amplitude=28, scale=140)),
 }
 
@@ -120,7 +129,7 @@ def place_kickers(c):
     the straight too, away from the raised sections, spread over the road; the last one lands
     well before the finish."""
     spans, length = straights(c["pieces"])
-    blocked = raise_spans(c)
+    blocked = raise_spans(c) + track_busy(c.get("placed_tracks", []))
     n = len(c["kickers"])
     cursor, kick = 90.0, []
     for i, k in enumerate(c["kickers"]):
@@ -161,12 +170,12 @@ def banks(c):
     return out
 
 
-def half_pipes(c, kick, obst, length_of=70):
+def half_pipes(c, kick, obst, tracks=(), length_of=70):
     """One half-pipe on the longest free stretch of straight, clear of the jumps, raised
-    sections and obstacles, its walls to ride."""
+    sections, loops, corkscrews and obstacles, its walls to ride."""
     spans, length = straights(c["pieces"])
     busy = ([(k["s"] - 60, k["s"] + kicker_span(k) + 20) for k in kick] + raise_spans(c)
-            + [(o["s"] - 30, o["s"] + 30) for o in obst])
+            + [(o["s"] - 30, o["s"] + 30) for o in obst] + track_busy(tracks))
     best = None
     for a, b in spans:
         p = a + 10
@@ -180,10 +189,55 @@ def half_pipes(c, kick, obst, length_of=70):
     return [] if best is None else [{"from": round(best), "to": round(best + length_of), "radius": 4}]
 
 
-def obstacles(c, kick):
-    """Clusters of loose obstacles on straights, clear of the jumps and raised sections."""
+def track_span(t):
+    """Road a loop or corkscrew stands over, from its foot to where its way out meets the road."""
+    return 2 * t["radius"] if t["kind"] == "loop" else t["length"]
+
+
+def track_busy(tracks):
+    """Road the loops and corkscrews keep for themselves: their run-up, foot and way out."""
+    out = []
+    for kind, t in tracks:
+        foot = t["s"] - t["radius"] if kind == "loop" else t["s"]
+        span = 2 * t["radius"] if kind == "loop" else t["length"]
+        out.append((foot - 50, foot + span + 35))
+    return out
+
+
+def stunt_tracks(c, kick):
+    """The course's loops and corkscrews, each on a straight with a run-up of 50 m and 35 m of
+    road after it, clear of the jumps and raised sections, as near as there is room to the
+    share of the road's length each asks for."""
     spans, length = straights(c["pieces"])
     busy = [(k["s"] - 60, k["s"] + kicker_span(k) + 20) for k in kick] + raise_spans(c)
+    out = []
+    for t in c.get("tracks", []):
+        span = track_span(t)
+        want = t["at"] * length
+        best = None
+        for a, b in spans:
+            p = a + 10
+            while p + span + 35 <= b and p + span + 35 < length - 100:
+                if all(p + span + 35 < lo or p - 50 > hi for lo, hi in busy) and p > 150:
+                    if best is None or abs(p - want) < abs(best - want):
+                        best = p
+                p += 5
+        if best is None:
+            raise SystemExit(f"{c['name']}: no room for {t['kind']}")
+        busy.append((best - 50, best + span + 35))
+        if t["kind"] == "loop":
+            out.append(("loop", {"s": round(best + t["radius"]), "radius": t["radius"], "speed": t["speed"]}))
+        else:
+            out.append(("corkscrew", {"s": round(best), "length": t["length"], "radius": t["radius"],
+                                      "speed": t["speed"]}))
+    return out
+
+
+def obstacles(c, kick, tracks=()):
+    """Clusters of loose obstacles on straights, clear of the jumps, raised sections, loops and
+    corkscrews."""
+    spans, length = straights(c["pieces"])
+    busy = [(k["s"] - 60, k["s"] + kicker_span(k) + 20) for k in kick] + raise_spans(c) + track_busy(tracks)
     free = []
     for a, b in spans:
         p = a + 20
@@ -309,7 +363,8 @@ THEME_GROUND = {"grass": (96, 150, 78), "city": (150, 150, 156), "city_harbour":
                 "mountain": (120, 118, 104), "desert": (214, 184, 128), "snow": (232, 236, 242)}
 FEATURE_COLOURS = {"kicker": (255, 216, 26), "gap jump": (255, 140, 0), "air ramp": (230, 30, 30),
                    "elevated road": (150, 80, 200), "banked curve": (40, 200, 230),
-                   "obstacles": (140, 90, 40), "half-pipe": (240, 240, 240), "boost": (255, 122, 26), "slow": (58, 160, 255)}
+                   "obstacles": (140, 90, 40), "half-pipe": (240, 240, 240),
+                   "loop": (255, 90, 25), "corkscrew": (155, 75, 215), "boost": (255, 122, 26), "slow": (58, 160, 255)}
 
 
 def write_png(path, w, h, pixels):
@@ -365,6 +420,8 @@ def overview(doc, path, size=256):
     kinds += [("elevated road", r["from"], r["to"]) for r in doc["raises"]]
     kinds += [("banked curve", b["from"], b["to"]) for b in doc.get("banks", [])]
     kinds += [("half-pipe", h["from"], h["to"]) for h in doc.get("halfPipes", [])]
+    kinds += [("loop", t["s"] - t["radius"], t["s"] + t["radius"]) for t in doc.get("loops", [])]
+    kinds += [("corkscrew", t["s"], t["s"] + t["length"]) for t in doc.get("corkscrews", [])]
     for kind, a, b in kinds:
         stretch(a, b, 3, FEATURE_COLOURS[kind])
     for o in doc.get("obstacles", []):
@@ -403,6 +460,9 @@ def main(root):
     os.makedirs(os.path.join(root, "courses"), exist_ok=True)
     for n, c in COURSES.items():
         c = dict(c)
+        # Loops and corkscrews first: they want the longest straights; the jumps fit round them.
+        tracks = stunt_tracks(c, [])
+        c["placed_tracks"] = tracks
         c["kickers"] = place_kickers(c)
         doc = {
             "name": c["name"], "theme": c["theme"], "seed": c["seed"], "width": c["width"],
@@ -411,12 +471,17 @@ def main(root):
             "raises": [{"from": r["frm"], "to": r["to"], "height": r["height"], "slope": r.get("slope", 40),
                         "pillars": r.get("pillars", True)} for r in c["raises"]],
             "banks": banks(c),
-            "obstacles": obstacles(c, c["kickers"]),
-            "halfPipes": half_pipes(c, c["kickers"], obstacles(c, c["kickers"])),
+            "obstacles": obstacles(c, c["kickers"], tracks),
+            "halfPipes": half_pipes(c, c["kickers"], obstacles(c, c["kickers"], tracks), tracks),
+        }
+        for kind in ("loop", "corkscrew"):
+            if any(k == kind for k, _ in tracks):
+                doc[kind + "s"] = [t for k, t in tracks if k == kind]
+        doc.update({
             "terrain": dict(resolution=161, **c["terrain"]),
             "props": {"count": 240},
             "opponents": {"cruise": c["pace"][0], "corner": c["pace"][1], "jump": c["pace"][2]},
-        }
+        })
         import math as _m
         pts = doc["points"]
         length = sum(_m.hypot(pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1]) for i in range(1, len(pts)))
