@@ -54,44 +54,49 @@ COURSES = {
                     ("S", 200, 0), ("A", 170, 90, -2), ("S", 300, 0), ("A", 240, -50, 0), ("S", 200, 0)],
             kickers=[K("medium"), G(16, 2.6, 12, water=True), AIR, K("large"), G(16, 2.8, 14, water=True)],
             raises=[dict(frm=1150, to=1280, height=8)], obstacles=["crate", "cone"],
+            tracks=[LOOP(0.4)],
             pace=(17, 8, 15), terrain=dict(amplitude=18, scale=130)),
     3: dict(name="Downtown Dash", theme="city", width=13, seed=303,
             pieces=[("S", 260, 0), ("A", 70, 90, 0), ("S", 240, 0), ("A", 70, -90, 0), ("S", 260, 0),
                     ("A", 80, -90, 0), ("S", 220, 0), ("A", 70, 90, 0), ("S", 280, 0), ("A", 90, 60, 0), ("S", 160, 0)],
             kickers=[G(16, 2.6, 12), K("large"), AIR, K("medium"), G(16, 3.0, 14)],
             raises=[dict(frm=1050, to=1200, height=12, slope=60)], obstacles=["cone", "barrel", "cone"],
+            tracks=[CORK(0.35, length=64)],
             pace=(17, 8, 15), terrain=dict(amplitude=6, scale=200)),
     4: dict(name="Harbour Run", theme="city_harbour", width=13, seed=404,
             pieces=[("S", 200, 0), ("A", 110, 80, 0), ("S", 160, 0), ("A", 110, -110, 0), ("S", 200, 0),
                     ("A", 120, 120, 0), ("S", 220, 0), ("A", 100, -80, 0), ("S", 260, 0), ("A", 140, 50, 0), ("S", 200, 0)],
             kickers=[K("medium"), AIR, G(16, 2.8, 14, water=True), K("large"), G(18, 3.2, 16, water=True)],
             raises=[dict(frm=1250, to=1420, height=14, slope=70)], obstacles=["barrel", "crate"],
+            tracks=[CORK(0.2, length=64)],
             pace=(18, 8, 16), terrain=dict(amplitude=8, scale=180)),
     5: dict(name="Ridge Road", theme="mountain", width=12, seed=505,
             pieces=[("S", 180, 4), ("A", 90, 100, 6), ("S", 200, 8), ("A", 80, -140, 6), ("S", 220, -4),
                     ("A", 100, 120, -6), ("S", 240, 0), ("A", 120, -70, 4), ("S", 260, -6), ("A", 140, 40, 0), ("S", 200, 0)],
             kickers=[G(16, 3.0, 15), K("large"), AIR, G(18, 3.2, 16), K("medium"), G(18, 3.4, 17)],
             raises=[dict(frm=1300, to=1450, height=10, slope=60)], obstacles=["crate", "cone"],
+            tracks=[LOOP(0.3)],
             pace=(18, 8, 16), terrain=dict(amplitude=40, scale=120)),
     6: dict(name="Summit Pass", theme="mountain", width=12, seed=606,
             pieces=[("S", 200, 6), ("A", 85, -120, 8), ("S", 180, 8), ("A", 85, 150, 8), ("S", 200, 4),
                     ("A", 95, -130, -4), ("S", 240, -8), ("A", 110, 90, -6), ("S", 260, 0), ("A", 130, -60, 0), ("S", 200, 0)],
             kickers=[G(18, 3.2, 16), K("large"), G(18, 3.4, 17), AIR, G(18, 3.2, 16), G(18, 3.4, 17)],
             raises=[dict(frm=1300, to=1460, height=12, slope=60)], obstacles=["crate", "crate", "cone"],
+            tracks=[CORK(0.3, length=64)],
             pace=(18, 8, 16), terrain=dict(amplitude=45, scale=110)),
     7: dict(name="Canyon Sprint", theme="desert", width=12, seed=707,
             pieces=[("S", 340, 0), ("A", 150, 70, 0), ("S", 320, 0), ("A", 130, -100, 0), ("S", 300, 2),
                     ("A", 140, 90, -2), ("S", 340, 0), ("A", 160, -60, 0), ("S", 300, 0)],
-            kickers=[G(18, 3.4, 17), K("large"), AIR, G(18, 3.6, 18), K("medium"), G(18, 3.6, 18)],
+            kickers=[G(18, 3.4, 17), K("large"), AIR, G(18, 3.6, 18), K("medium"), G(18, 3.4, 17), G(18, 3.6, 18)],
             raises=[dict(frm=1750, to=1950, height=12, slope=60)], obstacles=["barrel", "barrel"],
-            tracks=[LOOP(0.3), CORK(0.8, length=64)],
+            tracks=[LOOP(0.12)],
             pace=(19, 9, 16), terrain=dict(amplitude=22, scale=160)),
     8: dict(name="Mesa Madness", theme="desert", width=12, seed=808,
             pieces=[("S", 200, 0), ("A", 90, -110, 2), ("S", 200, 0), ("A", 80, 140, 0), ("S", 220, -2),
                     ("A", 90, -120, 0), ("S", 240, 0), ("A", 100, 100, 2), ("S", 240, 0), ("A", 110, -70, -2), ("S", 180, 0)],
             kickers=[G(18, 3.4, 17), AIR, G(18, 3.6, 18), K("large"), G(18, 3.6, 18), G(18, 3.4, 17)],
             raises=[dict(frm=1380, to=1560, height=14, slope=70)], obstacles=["barrel", "cone", "barrel"],
-            tracks=[LOOP(0.35), CORK(0.5, length=64)],
+            tracks=[LOOP(0.45)],
             pace=(19, 9, 17), terrain=dict(amplitude=28, scale=140)),
 }
 
@@ -205,8 +210,8 @@ def track_busy(tracks):
 
 
 def stunt_tracks(c, kick):
-    """The course's loops and corkscrews, each on a straight with a run-up of 50 m and 35 m of
-    road after it, clear of the jumps and raised sections, as near as there is room to the
+    """The course's loops and corkscrews, each on a straight with a run-up of 45 m (80 m clear
+    of other pieces) and 35 m of road after it, clear of the jumps and raised sections, as near as there is room to the
     share of the road's length each asks for."""
     spans, length = straights(c["pieces"])
     busy = [(k["s"] - 60, k["s"] + kicker_span(k) + 20) for k in kick] + raise_spans(c)
@@ -216,9 +221,11 @@ def stunt_tracks(c, kick):
         want = t["at"] * length
         best = None
         for a, b in spans:
-            p = a + 10
+            # The run-up on the straight itself: a driver braking to the piece's speed in a
+            # bend, or on a raised section's open edge, slides off.
+            p = a + 45
             while p + span + 35 <= b and p + span + 35 < length - 100:
-                if all(p + span + 35 < lo or p - 50 > hi for lo, hi in busy) and p > 150:
+                if all(p + span + 35 < lo or p - 80 > hi for lo, hi in busy) and p > 150:
                     if best is None or abs(p - want) < abs(best - want):
                         best = p
                 p += 5
@@ -231,6 +238,36 @@ def stunt_tracks(c, kick):
             out.append(("corkscrew", {"s": round(best), "length": t["length"], "radius": t["radius"],
                                       "speed": t["speed"]}))
     return out
+
+
+def place_tracks_and_kickers(c):
+    """Sets the course's kickers and returns its loops and corkscrews. The jumps keep the
+    places they have without them where the loops and corkscrews fit between (as near their
+    share of the road as there is room); otherwise the loops and corkscrews go first and the
+    jumps fit round them."""
+    import itertools
+    wanted = c.get("tracks", [])
+    shares = [x / 20 for x in range(2, 19)]
+    options = [sorted(shares, key=lambda a, t=t: abs(a - t["at"])) for t in wanted]
+    kick = place_kickers(dict(c, placed_tracks=[]))
+    for combo in itertools.product(*options) if wanted else [()]:
+        try:
+            tracks = stunt_tracks(dict(c, tracks=[dict(t, at=a) for t, a in zip(wanted, combo)]), kick)
+            c["kickers"] = kick
+            return tracks
+        except SystemExit:
+            continue
+    for combo in itertools.product(*options) if wanted else [()]:
+        trial = dict(c)
+        trial["tracks"] = [dict(t, at=a) for t, a in zip(wanted, combo)]
+        try:
+            tracks = stunt_tracks(trial, [])
+            trial["placed_tracks"] = tracks
+            c["kickers"] = place_kickers(trial)
+            return tracks
+        except SystemExit:
+            continue
+    raise SystemExit(f"{c['name']}: no room for its loops and corkscrews")
 
 
 def obstacles(c, kick, tracks=()):
@@ -460,10 +497,7 @@ def main(root):
     os.makedirs(os.path.join(root, "courses"), exist_ok=True)
     for n, c in COURSES.items():
         c = dict(c)
-        # Loops and corkscrews first: they want the longest straights; the jumps fit round them.
-        tracks = stunt_tracks(c, [])
-        c["placed_tracks"] = tracks
-        c["kickers"] = place_kickers(c)
+        tracks = place_tracks_and_kickers(c)
         doc = {
             "name": c["name"], "theme": c["theme"], "seed": c["seed"], "width": c["width"],
             "points": points(c["pieces"]),

@@ -967,7 +967,13 @@ void CourseBuilder::buildDitchResets() {
         box->size = glm::vec3(width_ + 30.0f, 3.0f, k.gap + 30.0f);
         box->isTrigger = true;
         auto* r = z->addComponent<RespawnZone>();
-        const PathSample back = path_.at(std::max(0.0f, k.s - 40.0f));
+        // Far enough back for a car at rest to reach the ramp's speed again (about 2.5 m/s^2
+        // on the way), and never under a loop or corkscrew.
+        float backS = k.s - std::max(40.0f, k.speed * k.speed / 5.0f);
+        for (const StuntTrack& t : tracks_)
+            if (backS > t.footFrom() - 12.0f && backS < t.footTo() + 12.0f)
+                backS = t.footFrom() - 12.0f;
+        const PathSample back = path_.at(std::max(0.0f, backS));
         r->respawnPosition = back.centre + glm::vec3(0, 0.9f, 0);
         r->respawnEuler = glm::vec3(0, glm::degrees(std::atan2(back.forward.x, back.forward.z)), 0);
         z->setActive(true);
@@ -1047,7 +1053,7 @@ float CourseBuilder::pieceSpeed(float s) const {
     for (const auto& b : path_.banks())
         if (b.speed > 0 && s >= b.from && s <= b.to) return b.speed;
     for (const auto& t : tracks_)
-        if (s > t.footFrom() - 70.0f && s <= t.footTo() + 10.0f) return t.speed();
+        if (s > t.footFrom() - 50.0f && s <= t.footTo() + 10.0f) return t.speed();
     return 0.0f;
 }
 
