@@ -35,7 +35,7 @@ def LOOP(at, radius=12, speed=21):
     return dict(kind="loop", at=at, radius=radius, speed=speed)
 
 
-def CORK(at, length=80, radius=7, speed=20):
+def CORK(at, length=100, radius=7, speed=17):
     return dict(kind="corkscrew", at=at, length=length, radius=radius, speed=speed)
 
 
@@ -61,14 +61,14 @@ COURSES = {
                     ("A", 80, -90, 0), ("S", 220, 0), ("A", 70, 90, 0), ("S", 280, 0), ("A", 90, 60, 0), ("S", 160, 0)],
             kickers=[G(16, 2.6, 12), K("large"), AIR, K("medium"), G(16, 3.0, 14)],
             raises=[dict(frm=1050, to=1200, height=12, slope=60)], obstacles=["cone", "barrel", "cone"],
-            tracks=[CORK(0.35, length=64)],
+            tracks=[CORK(0.35)],
             pace=(17, 8, 15), terrain=dict(amplitude=6, scale=200)),
     4: dict(name="Harbour Run", theme="city_harbour", width=13, seed=404,
             pieces=[("S", 200, 0), ("A", 110, 80, 0), ("S", 160, 0), ("A", 110, -110, 0), ("S", 200, 0),
                     ("A", 120, 120, 0), ("S", 220, 0), ("A", 100, -80, 0), ("S", 260, 0), ("A", 140, 50, 0), ("S", 200, 0)],
             kickers=[K("medium"), AIR, G(16, 2.8, 14, water=True), K("large"), G(18, 3.2, 16, water=True)],
             raises=[dict(frm=1250, to=1420, height=14, slope=70)], obstacles=["barrel", "crate"],
-            tracks=[CORK(0.2, length=64)],
+            tracks=[LOOP(0.2)],
             pace=(18, 8, 16), terrain=dict(amplitude=8, scale=180)),
     5: dict(name="Ridge Road", theme="mountain", width=12, seed=505,
             pieces=[("S", 180, 4), ("A", 90, 100, 6), ("S", 200, 8), ("A", 80, -140, 6), ("S", 220, -4),
@@ -82,14 +82,13 @@ COURSES = {
                     ("A", 95, -130, -4), ("S", 240, -8), ("A", 110, 90, -6), ("S", 260, 0), ("A", 130, -60, 0), ("S", 200, 0)],
             kickers=[G(18, 3.2, 16), K("large"), G(18, 3.4, 17), AIR, G(18, 3.2, 16), G(18, 3.4, 17)],
             raises=[dict(frm=1300, to=1460, height=12, slope=60)], obstacles=["crate", "crate", "cone"],
-            tracks=[CORK(0.3, length=64)],
+            tracks=[CORK(0.3)],
             pace=(18, 8, 16), terrain=dict(amplitude=45, scale=110)),
     7: dict(name="Canyon Sprint", theme="desert", width=12, seed=707,
             pieces=[("S", 340, 0), ("A", 150, 70, 0), ("S", 320, 0), ("A", 130, -100, 0), ("S", 300, 2),
                     ("A", 140, 90, -2), ("S", 340, 0), ("A", 160, -60, 0), ("S", 300, 0)],
             kickers=[G(18, 3.4, 17), K("large"), AIR, G(18, 3.6, 18), K("medium"), G(18, 3.4, 17), G(18, 3.6, 18)],
             raises=[dict(frm=1750, to=1950, height=12, slope=60)], obstacles=["barrel", "barrel"],
-            tracks=[LOOP(0.12)],
             pace=(19, 9, 16), terrain=dict(amplitude=22, scale=160)),
     8: dict(name="Mesa Madness", theme="desert", width=12, seed=808,
             pieces=[("S", 200, 0), ("A", 90, -110, 2), ("S", 200, 0), ("A", 80, 140, 0), ("S", 220, -2),
@@ -268,6 +267,28 @@ def place_tracks_and_kickers(c):
         except SystemExit:
             continue
     raise SystemExit(f"{c['name']}: no room for its loops and corkscrews")
+
+
+def clear_of(tracks, pieces, elsewhere):
+    """The pieces where they are without the loops and corkscrews, those a loop or corkscrew
+    stands in the way of where `elsewhere()` puts them."""
+    busy = track_busy(tracks)
+
+    def span(p):
+        return (p["s"] - 30, p["s"] + 30) if "s" in p else (p["from"] - 20, p["to"] + 20)
+    def clear(p):
+        return all(span(p)[1] < lo or span(p)[0] > hi for lo, hi in busy)
+    if all(clear(p) for p in pieces):
+        return pieces
+    moved = elsewhere()
+    if len(moved) != len(pieces):
+        return moved
+    # Only the ones in the way move, to where the new layout puts them, if that is clear of
+    # the ones that stay.
+    out = [p if clear(p) else m for p, m in zip(pieces, moved)]
+    if all(abs(span(a)[0] - span(b)[0]) >= 60 for i, a in enumerate(out) for b in out[i + 1:]):
+        return out
+    return moved
 
 
 def obstacles(c, kick, tracks=()):
@@ -505,9 +526,10 @@ def main(root):
             "raises": [{"from": r["frm"], "to": r["to"], "height": r["height"], "slope": r.get("slope", 40),
                         "pillars": r.get("pillars", True)} for r in c["raises"]],
             "banks": banks(c),
-            "obstacles": obstacles(c, c["kickers"], tracks),
-            "halfPipes": half_pipes(c, c["kickers"], obstacles(c, c["kickers"], tracks), tracks),
+            "obstacles": clear_of(tracks, obstacles(c, c["kickers"]), lambda: obstacles(c, c["kickers"], tracks)),
         }
+        doc["halfPipes"] = clear_of(tracks, half_pipes(c, c["kickers"], doc["obstacles"]),
+                                    lambda: half_pipes(c, c["kickers"], doc["obstacles"], tracks))
         for kind in ("loop", "corkscrew"):
             if any(k == kind for k, _ in tracks):
                 doc[kind + "s"] = [t for k, t in tracks if k == kind]

@@ -43,19 +43,36 @@ StuntTrack StuntTrack::loop(const CoursePath& path, const CourseLoop& l, float r
     const float shift = t.width_ + 1.0f;
     t.entryLateral_ = -shift * 0.5f;
     t.exitLateral_ = shift * 0.5f;
-    t.entryS_ = t.exitS_ = l.s;
-    t.footFrom_ = l.s - l.radius;
-    t.footTo_ = l.s + l.radius;
-    const int n = std::max(48, int(glm::two_pi<float>() * l.radius / 0.6f));
+    // The bend tightens over the first metres from the road to a circle of `radius` and opens
+    // out again before the way out (as a real loop's entry does), so the load comes on over a
+    // car's length and a low nose does not dig into the foot. The way out then lands `ramp`
+    // metres beyond the way in.
+    const float ramp = 0.7f * l.radius;
+    const float total = glm::two_pi<float>() * l.radius + ramp;
+    const int n = std::max(48, int(total / 0.6f));
+    const int sub = 8;
+    float heading = 0, ahead = 0, up = 0;
+    t.footFrom_ = t.footTo_ = l.s;
     for (int i = 0; i <= n; ++i) {
-        const float u = float(i) / float(n);
-        const float a = glm::two_pi<float>() * u;
-        const PathSample base = path.at(l.s + l.radius * std::sin(a));
+        if (i > 0)
+            for (int k = 0; k < sub; ++k) {
+                const float ds = total / float(n * sub);
+                const float along = (float(i - 1) + (float(k) + 0.5f) / float(sub)) * total / float(n);
+                heading += ds / l.radius * std::min({1.0f, along / ramp, (total - along) / ramp});
+                ahead += std::cos(heading) * ds;
+                up += std::sin(heading) * ds;
+            }
+        const PathSample base = path.at(l.s + ahead);
         TrackFrame f;
-        f.centre = base.centre + base.right * (t.entryLateral_ + shift * smooth(u)) +
-                   glm::vec3(0, l.radius * (1 - std::cos(a)) + kLift, 0);
+        f.centre = base.centre + base.right * (t.entryLateral_ + shift * smooth(float(i) / float(n))) +
+                   glm::vec3(0, up + kLift, 0);
         t.frames_.push_back(f);
+        t.footFrom_ = std::min(t.footFrom_, l.s + ahead);
+        t.footTo_ = std::max(t.footTo_, l.s + ahead);
     }
+    t.entryS_ = l.s;
+    t.exitS_ = l.s + ahead;
+    t.frames_.back().centre.y = path.at(t.exitS_).centre.y + kLift;
     t.finishFrames(path.at(l.s).right);
     return t;
 }
@@ -69,7 +86,8 @@ StuntTrack StuntTrack::corkscrew(const CoursePath& path, const CourseCorkscrew& 
     t.width_ = roadWidth;
     t.entryS_ = t.footFrom_ = c.s;
     t.exitS_ = t.footTo_ = c.s + c.length;
-    const int n = std::max(48, int(c.length / 1.2f));
+    // Under a metre of centre line a frame where the roll is quickest.
+    const int n = std::max(48, int(std::hypot(c.length, glm::two_pi<float>() * c.radius * 1.25f) * 1.2f));
     for (int i = 0; i <= n; ++i) {
         const float u = float(i) / float(n);
         // The roll eases in and out, so the way in and out runs straight along the road.
@@ -109,6 +127,7 @@ void StuntTrack::finishFrames(const glm::vec3& acrossHint) {
         const TrackFrame &a = frames_[i ? i - 1 : 0], &b = frames_[std::min(i + 1, n - 1)];
         const float ds = b.along - a.along;
         frames_[i].bend = ds > 1e-4f ? glm::dot(b.forward - a.forward, frames_[i].up) / ds : 0.0f;
+        frames_[i].upRate = ds > 1e-4f ? (b.up - a.up) / ds : glm::vec3(0);
     }
     lo_ = glm::vec3(1e30f);
     hi_ = glm::vec3(-1e30f);
@@ -139,6 +158,11 @@ int StuntTrack::frameUnder(const glm::vec3& p, float reach) const {
     }
     const TrackFrame& f = frames_[std::size_t(best)];
     const glm::vec3 d = p - f.centre;
+    // Before the first frame or past the last the car is still, or again, on the road.
+    const float beyond = 0.5f;  // metres, half a frame
+    if ((best == 0 && glm::dot(d, f.forward) < -beyond) ||
+        (best == int(frames_.size()) - 1 && glm::dot(d, f.forward) > beyond))
+        return -1;
     const float across = glm::dot(d, f.across);
     if (std::abs(across) > width_ * 0.5f + 1.0f) return -1;
     // Height over the surface beneath, which curves up towards the edges of a corkscrew.
@@ -155,8 +179,13 @@ glm::vec3 StuntTrack::pullOn(std::size_t i, const glm::vec3& velocity) const {
     // The world presses kGravity * n.y onto the surface; make it a full kGravity.
     const glm::vec3 press = -kGravity * (1 - n.y) * n;
     const glm::vec3 alongWorld = world - glm::dot(world, n) * n;
-    const float v = glm::dot(velocity, f.forward);
-    const glm::vec3 bendRelief = kBendRelief * v * v * std::max(f.bend, 0.0f) * n;
+    // The load of the bend the car is taking: how fast the surface's normal turns under it
+    // as it moves, along the track (the loop's bend, the corkscrew's roll) and across (a
+    // corkscrew's curved cross-section), whichever way the car is heading over it.
+    const float along = glm::dot(velocity, f.forward), across = glm::dot(velocity, f.across);
+    const glm::vec3 turn = along * f.upRate - across * f.curve * f.across;
+    const float load = -glm::dot(turn, along * f.forward + across * f.across);
+    const glm::vec3 bendRelief = kBendRelief * std::max(load, 0.0f) * n;
     return press - kAlongRelief * alongWorld + bendRelief;
 }
 

@@ -34,6 +34,7 @@ struct TrackFrame {
     float along = 0;  // metres along the track from its start
     float curve = 0;  // the cross-section's curvature (1/m): 0 flat, 1/radius on the cylinder
     float bend = 0;   // how fast the track turns towards `up` along its length (1/m)
+    glm::vec3 upRate{0};  // how `up` turns per metre along the track (its bend and its roll)
 };
 
 class StuntTrack {
