@@ -57,14 +57,16 @@ StuntTrack StuntTrack::loop(const CoursePath& path, const CourseLoop& l, float r
         if (i > 0)
             for (int k = 0; k < sub; ++k) {
                 const float ds = total / float(n * sub);
-                const float along = (float(i - 1) + (float(k) + 0.5f) / float(sub)) * total / float(n);
+                const float along =
+                    (float(i - 1) + (float(k) + 0.5f) / float(sub)) * total / float(n);
                 heading += ds / l.radius * std::min({1.0f, along / ramp, (total - along) / ramp});
                 ahead += std::cos(heading) * ds;
                 up += std::sin(heading) * ds;
             }
         const PathSample base = path.at(l.s + ahead);
         TrackFrame f;
-        f.centre = base.centre + base.right * (t.entryLateral_ + shift * smooth(float(i) / float(n))) +
+        f.centre = base.centre +
+                   base.right * (t.entryLateral_ + shift * smooth(float(i) / float(n))) +
                    glm::vec3(0, up + kLift, 0);
         t.frames_.push_back(f);
         t.footFrom_ = std::min(t.footFrom_, l.s + ahead);
@@ -87,7 +89,8 @@ StuntTrack StuntTrack::corkscrew(const CoursePath& path, const CourseCorkscrew& 
     t.entryS_ = t.footFrom_ = c.s;
     t.exitS_ = t.footTo_ = c.s + c.length;
     // Under a metre of centre line a frame where the roll is quickest.
-    const int n = std::max(48, int(std::hypot(c.length, glm::two_pi<float>() * c.radius * 1.25f) * 1.2f));
+    const int n =
+        std::max(48, int(std::hypot(c.length, glm::two_pi<float>() * c.radius * 1.25f) * 1.2f));
     for (int i = 0; i <= n; ++i) {
         const float u = float(i) / float(n);
         // The roll eases in and out, so the way in and out runs straight along the road.
