@@ -502,17 +502,25 @@ void CourseBuilder::buildTracks() {
     for (const StuntTrack& t : tracks_) {
         GameObject* o =
             engine().createObject(t.kind() == StuntTrack::Kind::Loop ? "Loop" : "Corkscrew", root_);
-        auto surface = std::make_shared<Mesh>(), red = std::make_shared<Mesh>(),
-             white = std::make_shared<Mesh>(), frame = std::make_shared<Mesh>();
-        t.addMeshes({surface.get(), red.get(), white.get(), frame.get()}, path_, width_);
-        meshObject("Surface", o, "course_road", glm::vec4(1), surface);
-        meshObject("KerbRed", o, "course_mark", glm::vec4(0.9f, 0.12f, 0.1f, 1), red);
-        meshObject("KerbWhite", o, "course_mark", glm::vec4(0.95f, 0.95f, 0.95f, 1), white);
         // Each kind of piece has its own colour of steel, readable from across the course.
         const glm::vec4 steel = t.kind() == StuntTrack::Kind::Loop
                                     ? glm::vec4(0.95f, 0.35f, 0.1f, 1)
                                     : glm::vec4(0.6f, 0.3f, 0.85f, 1);
-        meshObject("Frame", o, "course_concrete", steel, frame);
+        // In stretches of 32 frames (20-40 m), like the road, so what is out of view is not drawn.
+        for (std::size_t from = 0; from + 1 < t.frames().size(); from += 32) {
+            auto surface = std::make_shared<Mesh>(), red = std::make_shared<Mesh>(),
+                 white = std::make_shared<Mesh>(), frame = std::make_shared<Mesh>();
+            t.addMeshes({surface.get(), red.get(), white.get(), frame.get()}, from, from + 32);
+            meshObject("Surface", o, "course_road", glm::vec4(1), surface);
+            if (!red->vertices.empty())
+                meshObject("KerbRed", o, "course_mark", glm::vec4(0.9f, 0.12f, 0.1f, 1), red);
+            if (!white->vertices.empty())
+                meshObject("KerbWhite", o, "course_mark", glm::vec4(0.95f, 0.95f, 0.95f, 1), white);
+            meshObject("Frame", o, "course_concrete", steel, frame);
+        }
+        auto gantries = std::make_shared<Mesh>();
+        t.addGantries(*gantries, path_, width_);
+        meshObject("Gantries", o, "course_concrete", steel, gantries);
         o->setTag("road");
         o->setActive(false);
         std::vector<glm::vec3> vertices;

@@ -199,22 +199,28 @@ float StuntTrack::kerbHeight(std::size_t i) const {
     return kKerbHeight * std::min(smooth(along / 14.0f), smooth((length() - along) / 14.0f));
 }
 
-void StuntTrack::addMeshes(const Meshes& m, const CoursePath& path, float roadWidth) const {
+void StuntTrack::addMeshes(const Meshes& m, std::size_t from, std::size_t to) const {
     const int k = facets();
+    // The deck's underside is seen only from afar and outside: half as many facets.
+    const int under = std::max(1, k / 2);
     const float half = width_ * 0.5f;
-    for (std::size_t i = 0; i + 1 < frames_.size(); ++i) {
+    for (std::size_t i = from; i < to && i + 1 < frames_.size(); ++i) {
         const TrackFrame &a = frames_[i], &b = frames_[i + 1];
+        const glm::vec3 up = glm::normalize(a.up + b.up);
         for (int j = 0; j < k; ++j) {
             const float o0 = -half + width_ * float(j) / float(k);
             const float o1 = -half + width_ * float(j + 1) / float(k);
             const glm::vec3 p0 = surfacePoint(i, o0), p1 = surfacePoint(i, o1);
             const glm::vec3 q0 = surfacePoint(i + 1, o0), q1 = surfacePoint(i + 1, o1);
-            const glm::vec3 up = glm::normalize(a.up + b.up);
-            // Asphalt on top; the deck's underside in the frame's colour, a little below it.
             m.surface->addQuad(p0, p1, q1, q0, up,
                                {(o1 - o0) / width_, (b.along - a.along) / width_});
-            const glm::vec3 da = -a.up * 0.35f, db = -b.up * 0.35f;
-            m.frame->addQuad(p0 + da, q0 + db, q1 + db, p1 + da, -up);
+        }
+        const glm::vec3 da = -a.up * 0.35f, db = -b.up * 0.35f;
+        for (int j = 0; j < under; ++j) {
+            const float o0 = -half + width_ * float(j) / float(under);
+            const float o1 = -half + width_ * float(j + 1) / float(under);
+            m.frame->addQuad(surfacePoint(i, o0) + da, surfacePoint(i + 1, o0) + db,
+                             surfacePoint(i + 1, o1) + db, surfacePoint(i, o1) + da, -up);
         }
         // Kerbs on both edges, red and white in 3 m blocks; the deck's edges below them.
         Mesh* kerb = int(a.along / 3.0f) % 2 ? m.kerbWhite : m.kerbRed;
@@ -230,18 +236,21 @@ void StuntTrack::addMeshes(const Meshes& m, const CoursePath& path, float roadWi
             m.frame->addQuad(ea, ea - a.up * 0.35f, eb - b.up * 0.35f, eb, out);
         }
     }
-    // Gantries that carry the piece: a pair of posts beside the road with a beam over the top.
+}
+
+void StuntTrack::addGantries(Mesh& m, const CoursePath& path, float roadWidth) const {
+    // A pair of posts beside the road with a beam over the top.
     auto gantry = [&](float s, float height) {
         const PathSample at = path.at(s);
         const float side = std::max(roadWidth * 0.5f, radius_) + 1.5f;
         const glm::quat turn = headingOf(at.forward);
         for (int k2 = -1; k2 <= 1; k2 += 2) {
             const glm::vec3 foot = at.centre + at.right * (float(k2) * side);
-            meshgen::addBox(*m.frame, foot + glm::vec3(0, height * 0.5f - 0.5f, 0),
+            meshgen::addBox(m, foot + glm::vec3(0, height * 0.5f - 0.5f, 0),
                             {0.9f, height + 1.0f, 0.9f}, turn);
         }
-        meshgen::addBox(*m.frame, at.centre + glm::vec3(0, height, 0),
-                        {side * 2.0f + 0.9f, 0.8f, 0.9f}, turn);
+        meshgen::addBox(m, at.centre + glm::vec3(0, height, 0), {side * 2.0f + 0.9f, 0.8f, 0.9f},
+                        turn);
     };
     if (kind_ == Kind::Loop) {
         gantry(entryS_, radius_ * 2.0f + 0.9f);

@@ -31,9 +31,9 @@ struct TrackFrame {
     glm::vec3 forward{0, 0, 1};
     glm::vec3 up{0, 1, 0};  // away from the surface, towards the inside of the loop or roll
     glm::vec3 across{1, 0, 0};
-    float along = 0;  // metres along the track from its start
-    float curve = 0;  // the cross-section's curvature (1/m): 0 flat, 1/radius on the cylinder
-    float bend = 0;   // how fast the track turns towards `up` along its length (1/m)
+    float along = 0;      // metres along the track from its start
+    float curve = 0;      // the cross-section's curvature (1/m): 0 flat, 1/radius on the cylinder
+    float bend = 0;       // how fast the track turns towards `up` along its length (1/m)
     glm::vec3 upRate{0};  // how `up` turns per metre along the track (its bend and its roll)
 };
 
@@ -78,7 +78,9 @@ public:
     struct Meshes {
         Mesh *surface, *kerbRed, *kerbWhite, *frame;
     };
-    void addMeshes(const Meshes& m, const CoursePath& path, float roadWidth) const;
+    // Frames [from, to): one stretch, so stretches out of view are left out.
+    void addMeshes(const Meshes& m, std::size_t from, std::size_t to) const;
+    void addGantries(Mesh& m, const CoursePath& path, float roadWidth) const;
     void addCollider(std::vector<glm::vec3>& vertices, std::vector<std::uint32_t>& indices) const;
 
 private:
