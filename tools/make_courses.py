@@ -61,7 +61,6 @@ COURSES = {
                     ("A", 80, -90, 0), ("S", 220, 0), ("A", 70, 90, 0), ("S", 280, 0), ("A", 90, 60, 0), ("S", 160, 0)],
             kickers=[G(16, 2.6, 12), K("large"), AIR, K("medium"), G(16, 3.0, 14)],
             raises=[dict(frm=1050, to=1200, height=12, slope=60)], obstacles=["cone", "barrel", "cone"],
-            tracks=[CORK(0.35)],
             pace=(17, 8, 15), terrain=dict(amplitude=6, scale=200)),
     4: dict(name="Harbour Run", theme="city_harbour", width=13, seed=404,
             pieces=[("S", 200, 0), ("A", 110, 80, 0), ("S", 160, 0), ("A", 110, -110, 0), ("S", 200, 0),
@@ -527,7 +526,7 @@ def scene(n, c, template):
 # Medal times per level in seconds of race time, from a clean autodriven run of each level
 # (levels 9-20 play the courses again under other themes): gold 1% under it, silver 6% and
 # bronze 18% over, so a clean run earns silver.
-MEDALS = {"1": [{"level": 1, "gold": 75.0, "silver": 81.0, "bronze": 90.0}], "2": [{"level": 2, "gold": 89.0, "silver": 97.0, "bronze": 107.0}, {"level": 13, "gold": 89.0, "silver": 97.0, "bronze": 107.0}], "3": [{"level": 3, "gold": 83.0, "silver": 90.0, "bronze": 100.0}, {"level": 12, "gold": 83.0, "silver": 90.0, "bronze": 100.0}], "4": [{"level": 4, "gold": 85.0, "silver": 92.0, "bronze": 102.0}, {"level": 11, "gold": 84.0, "silver": 91.0, "bronze": 101.0}], "5": [{"level": 5, "gold": 86.0, "silver": 94.0, "bronze": 104.0}, {"level": 10, "gold": 99.0, "silver": 107.0, "bronze": 119.0}, {"level": 17, "gold": 86.0, "silver": 93.0, "bronze": 103.0}], "6": [{"level": 6, "gold": 114.0, "silver": 123.0, "bronze": 137.0}, {"level": 9, "gold": 102.0, "silver": 110.0, "bronze": 123.0}, {"level": 14, "gold": 102.0, "silver": 111.0, "bronze": 123.0}, {"level": 18, "gold": 102.0, "silver": 111.0, "bronze": 123.0}], "7": [{"level": 7, "gold": 113.0, "silver": 122.0, "bronze": 136.0}, {"level": 15, "gold": 105.0, "silver": 113.0, "bronze": 126.0}, {"level": 19, "gold": 113.0, "silver": 122.0, "bronze": 136.0}], "8": [{"level": 8, "gold": 99.0, "silver": 107.0, "bronze": 119.0}, {"level": 16, "gold": 95.0, "silver": 103.0, "bronze": 115.0}, {"level": 20, "gold": 95.0, "silver": 103.0, "bronze": 114.0}]}
+MEDALS = {"1": [{"level": 1, "gold": 75.0, "silver": 81.0, "bronze": 90.0}], "2": [{"level": 2, "gold": 93.0, "silver": 100.0, "bronze": 111.0}, {"level": 13, "gold": 93.0, "silver": 100.0, "bronze": 111.0}], "3": [{"level": 3, "gold": 83.0, "silver": 90.0, "bronze": 100.0}, {"level": 12, "gold": 83.0, "silver": 90.0, "bronze": 100.0}], "4": [{"level": 4, "gold": 93.0, "silver": 100.0, "bronze": 111.0}, {"level": 11, "gold": 102.0, "silver": 109.0, "bronze": 121.0}], "5": [{"level": 5, "gold": 95.0, "silver": 102.0, "bronze": 114.0}, {"level": 10, "gold": 94.0, "silver": 100.0, "bronze": 112.0}, {"level": 17, "gold": 95.0, "silver": 102.0, "bronze": 113.0}], "6": [{"level": 6, "gold": 114.0, "silver": 122.0, "bronze": 135.0}, {"level": 9, "gold": 113.0, "silver": 121.0, "bronze": 135.0}, {"level": 14, "gold": 115.0, "silver": 123.0, "bronze": 137.0}, {"level": 18, "gold": 101.0, "silver": 108.0, "bronze": 121.0}], "7": [{"level": 7, "gold": 113.0, "silver": 122.0, "bronze": 136.0}, {"level": 15, "gold": 105.0, "silver": 113.0, "bronze": 126.0}, {"level": 19, "gold": 113.0, "silver": 122.0, "bronze": 136.0}], "8": [{"level": 8, "gold": 101.0, "silver": 108.0, "bronze": 121.0}, {"level": 16, "gold": 100.0, "silver": 107.0, "bronze": 119.0}, {"level": 20, "gold": 101.0, "silver": 108.0, "bronze": 121.0}]}
 
 
 def main(root):
@@ -558,7 +557,7 @@ def main(root):
         pts = doc["points"]
         length = sum(_m.hypot(pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1]) for i in range(1, len(pts)))
         doc["place"] = placements(c, length)
-        doc["medals"] = MEDALS[n]
+        doc["medals"] = MEDALS[str(n)]
         with open(os.path.join(os.path.dirname(__file__), "level_template.json")) as f:
             template = json.load(f)
         with open(os.path.join(root, "scenes", f"scene{n}.json"), "w") as f:
