@@ -38,7 +38,7 @@ std::unique_ptr<Display> Display::open(const DisplayRequest& r) {
             log::warningf("no display found; running headless ({})", why);
         return d;
     }
-    auto window = SdlWindow::open(r.dataDir, err);
+    auto window = SdlWindow::open(r.dataDir, err, {r.windowSize, r.uncapped});
     auto backend = window ? GlRenderBackend::create(window, err) : nullptr;
     if (!backend) {
         log::warningf("cannot open the game window ({}); running headless", err);

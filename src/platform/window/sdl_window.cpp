@@ -67,7 +67,8 @@ SdlWindow::~SdlWindow() {
     if (!dataDir_.empty()) saveWindowSettings(dataDir_, settings_);
 }
 
-std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::string& error) {
+std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::string& error,
+                                           WindowOverride override) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         error = fmt::format("SDL cannot open the display: {}", SDL_GetError());
         return nullptr;
@@ -79,7 +80,14 @@ std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::stri
                             SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
         return nullptr;
     }
-    const WindowSettings s = loadWindowSettings(dataDir);
+    const WindowSettings saved = loadWindowSettings(dataDir);
+    WindowSettings s = saved;
+    if (override.size.x > 0 && override.size.y > 0) {
+        s.width = override.size.x;
+        s.height = override.size.y;
+        s.fullscreen = false;
+    }
+    if (override.uncapped) s.vsync = false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -105,8 +113,9 @@ std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::stri
     // The game keeps the screen awake while it runs (Screen::setNeverSleep can allow sleep).
     Screen::apply();
     auto w = std::shared_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
-    w->settings_ = s;
-    w->dataDir_ = dataDir;
+    w->settings_ = saved;
+    // An overridden window is not remembered: the player's own stays as it was.
+    w->dataDir_ = override.size.x > 0 || override.uncapped ? std::string() : dataDir;
     return w;
 }
 

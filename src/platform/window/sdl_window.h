@@ -13,10 +13,18 @@
 
 namespace qv {
 
+// A run that must not change the remembered window (a benchmark): its size when not zero,
+// vsync off when uncapped. Neither is saved.
+struct WindowOverride {
+    glm::ivec2 size{0};
+    bool uncapped = false;
+};
+
 class SdlWindow : public GlSurface {
 public:
     // Null with a reason when there is no display or no GL 3.3 context.
-    static std::shared_ptr<SdlWindow> open(const std::string& dataDir, std::string& error);
+    static std::shared_ptr<SdlWindow> open(const std::string& dataDir, std::string& error,
+                                           WindowOverride override = {});
     ~SdlWindow() override;
 
     void makeCurrent() override;
