@@ -72,6 +72,9 @@ void CarRecovery::resetNow() {
 
 bool CarRecovery::inTrouble(const CarController& car) const {
     const glm::vec3 pos = transform().position();
+    // Over the top of a loop or a corkscrew's roll a car is upside down on its wheels, and
+    // the piece holds it to its surface: that is the ride, not trouble.
+    if (course_->onStuntTrack(pos)) return false;
     const glm::vec3 up = transform().up();
     if (up.y < 0.3f) return true;  // on its roof or its side
     if (car.airborne()) return false;

@@ -33,6 +33,7 @@
 #include "platform/services/url_opener.h"
 #include "platform/services/user_settings.h"
 #include "platform/services/video_ad_client.h"
+#include "platform/vehicle/key_bindings.h"
 #include "platform/ui/graphic.h"
 
 namespace qv {
@@ -225,11 +226,9 @@ void GameManager::update() {
         firstFrameTime_ = now;
     }
     if (now + 1e-9 >= firstFrameTime_ + kTimerStopDelay) setActive(timerstop, true);
-    // Esc (and a gamepad's Start, which arrives as Esc) pauses and resumes like the pause
-    // button; once the level is decided its panel stays.
-    if (engine().input().getKeyDown("escape") && !panelShown(completepanel) &&
-        !panelShown(failpanel))
-        pause();
+    // The pause key works like the HUD's pause button while the race is on, and resumes.
+    const bool racing = !finishReached_ && !failed_;
+    if (racing && activeKeyBindings().pressed(engine().input(), DriveAction::Pause)) pause();
 }
 
 void GameManager::onTriggerEnter(Collider& other) {
