@@ -42,10 +42,6 @@ int GameManager::stopscore = 0;
 
 namespace {
 
-bool panelShown(const Ref<GameObject>& o) {
-    return o && o->activeSelf();
-}
-
 void setActive(const Ref<GameObject>& o, bool on) {
     if (GameObject* g = o.get()) g->setActive(on);
 }

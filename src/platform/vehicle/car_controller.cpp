@@ -229,7 +229,9 @@ void CarController::stepVehicle(double dtD) {
     applyAntiRoll();
     applyDownforce(fwdSpeed);
     dampYaw(fwdSpeed, hb, dt);
-    if (airborne() && !lyingOnItsBody(*rb)) {
+    const bool held = heldByTrack_ > 0;
+    if (held) --heldByTrack_;
+    if (airborne() && !held && !lyingOnItsBody(*rb)) {
         // The player's keys pitch and roll the car; with none held, or for a car a driver
         // steers, it turns towards the ground it will land on.
         const float pitchKey = playerDriving_ ? th : 0.0f, rollKey = playerDriving_ ? st : 0.0f;
@@ -323,7 +325,11 @@ float CarController::rampPlayerSteer(float wanted, bool digital, float dt) {
 // The wheels' limit falls with speed; they turn towards it at a finite rate.
 void CarController::turnWheels(float steerInput, float absSpeed, float dt) {
     const float v = absSpeed / std::max(steerFalloffSpeed, 0.1f);
-    const float limit = std::max(highSpeedSteerAngle, maxSteerAngle / (1.0f + v * v));
+    // On a loop or a corkscrew the piece holds the car and its line bends faster than a road
+    // at that speed would: the wheels may take their full lock there.
+    const float limit = heldByTrack_ > 0 ? maxSteerAngle
+                                         : std::max(highSpeedSteerAngle,
+                                                    maxSteerAngle / (1.0f + v * v));
     const float target = steerInput * limit;
     const float rate = std::max(steerSpeed, 0.0f) * maxSteerAngle * dt;
     steerAngle_ += std::clamp(target - steerAngle_, -rate, rate);
@@ -393,7 +399,9 @@ void CarController::applyDownforce(float fwdSpeed) {
 // Takes back yaw the front wheels do not ask for (a spin after a kerb, a car that carries on
 // turning once the wheel is straight). Yaw the wheels ask for is left alone.
 void CarController::dampYaw(float fwdSpeed, float handbrakeInput, float dt) {
-    if (yawDamping <= 0 || handbrakeInput > 0.5f || wheelsOnGround() < 3) return;
+    // A loop's or corkscrew's line turns the car about its own up as the piece twists.
+    if (yawDamping <= 0 || handbrakeInput > 0.5f || wheelsOnGround() < 3 || heldByTrack_ > 0)
+        return;
     btRigidBody* chassis = impl_->chassis;
     const btMatrix3x3& basis = chassis->getWorldTransform().getBasis();
     const btVector3 right = basis.getColumn(0), forward = basis.getColumn(2);

@@ -100,6 +100,10 @@ public:
     glm::vec3 wheelPosition(int i) const;
     glm::quat wheelRotation(int i) const;
     Rigidbody* body() const;
+    // A loop or a corkscrew holds the car to its surface this step. There the car does not
+    // level itself towards the ground below (it lies overhead or beside), its yaw is not damped
+    // (the piece twists it), and the wheels may take full lock (the line bends fast).
+    void heldByTrack() { heldByTrack_ = 2; }
     // Puts the car at rest at a pose (for resets after a fall, or the player's reset key).
     void resetTo(const glm::vec3& position, const glm::quat& rotation);
 
@@ -140,6 +144,7 @@ private:
     SiblingComponent<Rigidbody> body_;
     float steerAngle_ = 0;
     float playerSteer_ = 0;      // the player's eased steering
+    int heldByTrack_ = 0;  // steps left of the hold a track gave
     bool playerDriving_ = false;  // this step's inputs came from the player, not a driver
     float airTime_ = 0;
     float restFor_ = 0;  // seconds the car has been slow, level and without input

@@ -205,10 +205,12 @@ TEST_P(StuntCar, StaysOnItsWheelsOverEveryKindOfStuntPiece) {
         SCOPED_TRACE(pieces[i].kind + " at " + std::to_string(int(pieces[i].from)) + " m");
         kinds.insert(pieces[i].kind);
         EXPECT_TRUE(passed[i].reached && passed[i].left) << "never got past it";
-        EXPECT_GT(passed[i].leastUp, 0.6f) << "tipped beyond 53 degrees";
+        // A loop turns the car over on purpose; everywhere else it stays near level.
+        if (pieces[i].kind != "loop" && pieces[i].kind != "corkscrew")
+            EXPECT_GT(passed[i].leastUp, 0.6f) << "tipped beyond 53 degrees";
         EXPECT_EQ(passed[i].resets, 0) << "put back on the road";
     }
-    EXPECT_EQ(kinds.size(), 9u) << "the course lays every kind";
+    EXPECT_EQ(kinds.size(), 9u) << "the course lays nine kinds, a loop among them";
     EXPECT_GE(progress->fraction(), 1.0f)
         << "finish not reached, " << recovery->resets() << " resets";
     EXPECT_GT(controller->wheelsOnGround(), 2);

@@ -141,9 +141,16 @@ TEST_P(CourseTest, RoadColliderUnderEveryWaypoint) {
 TEST_P(CourseTest, RunUpsAskASpeedThatClearsEachGapAndKeepsTheWheelsDownOverEachCrest) {
     CourseBuilder* b = build(GetParam());
     ASSERT_TRUE(b->built());
+    // The waypoint nearest the road at s: a loop's or corkscrew's own waypoints come between
+    // the road's, so their order says nothing of where they are.
     auto askedAt = [&](float s) {
-        const GameObject* w = b->waypoints()[std::size_t(std::clamp(
-            int(std::lround((s - 14.0f) / 10.0f)) - 1, 0, int(b->waypoints().size()) - 1))];
+        const glm::vec3 at = b->path().at(s).centre;
+        const GameObject* w = nullptr;
+        float nearest = 1e30f;
+        for (const GameObject* candidate : b->waypoints()) {
+            const float d = glm::distance(candidate->transform().position(), at);
+            if (d < nearest) nearest = d, w = candidate;
+        }
         const auto* speed = w->getComponent<WaypointSpeed>();
         return speed ? speed->speed : 0.0f;
     };
