@@ -33,9 +33,9 @@ namespace {
 // Scenes an input may ask to load stand in as one empty object each: a load is exercised
 // without every input paying for a whole level. The small real scenes stay real.
 const char* const kRealScenes[] = {"splash", "loading", "fixture_core", "fixture_menu"};
-const char* const kStubScenes[] = {"mainmenu", "garage", "levelselection", "scene1", "scene2",
-                                   "scene3",   "scene4", "scene5",         "scene6", "scene7",
-                                   "scene8",   "fixture_course"};
+const char* const kStubScenes[] = {"mainmenu", "garage", "levelselection", "scene1",
+                                   "scene2",   "scene3", "scene4",         "scene5",
+                                   "scene6",   "scene7", "scene8",         "fixture_course"};
 
 void copyJsonFiles(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);

@@ -41,7 +41,8 @@ std::unique_ptr<Engine> makeEngine();
 
 // The bytes after a leading selector byte, as text.
 inline std::string_view body(const std::uint8_t* data, std::size_t size) {
-    return size < 2 ? std::string_view() : std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1);
+    return size < 2 ? std::string_view()
+                    : std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1);
 }
 
 }  // namespace qv::fuzz

@@ -45,10 +45,14 @@ double framesNeeded(const std::string& text) {
 
 const char* startScene(std::uint8_t selector) {
     switch (selector) {
-        case 'm': return "fixture_menu";
-        case 's': return "splash";
-        case 'l': return "loading";
-        default: return "fixture_core";
+        case 'm':
+            return "fixture_menu";
+        case 's':
+            return "splash";
+        case 'l':
+            return "loading";
+        default:
+            return "fixture_core";
     }
 }
 

@@ -1,10 +1,10 @@
 // The player's settings files: 'w' first for the window's window.json, anything else for
 // settings.json. Whatever a file holds, the settings read from it must be in range and must
 // read back the same after the game writes them out.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -26,9 +26,9 @@ void fail(const char* what) {
 }
 
 bool same(const qv::UserSettings& a, const qv::UserSettings& b) {
-    return a.masterVolume == b.masterVolume && a.fullscreen == b.fullscreen &&
-           a.width == b.width && a.height == b.height && a.vsync == b.vsync &&
-           a.quality == b.quality && a.steering == b.steering;
+    return a.masterVolume == b.masterVolume && a.fullscreen == b.fullscreen && a.width == b.width &&
+           a.height == b.height && a.vsync == b.vsync && a.quality == b.quality &&
+           a.steering == b.steering;
 }
 
 bool inRange(const qv::UserSettings& s) {
@@ -36,7 +36,8 @@ bool inRange(const qv::UserSettings& s) {
         return std::find(l.begin(), l.end(), v) != l.end();
     };
     return s.masterVolume >= 0 && s.masterVolume <= 1 && s.width >= 320 && s.width <= 16384 &&
-           s.height >= 240 && s.height <= 16384 && listed(qv::UserSettings::qualities(), s.quality) &&
+           s.height >= 240 && s.height <= 16384 &&
+           listed(qv::UserSettings::qualities(), s.quality) &&
            listed(qv::UserSettings::steeringModes(), s.steering);
 }
 

@@ -86,7 +86,10 @@ void ParticleSystem::simulate(float dt) {
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
     if (playing_ && rate > 0) {
-        emitDebt_ += rate * dt;
+        // What does not fit under maxParticles is dropped anyway; bounding the debt by the
+        // room left keeps a huge rate a full emitter instead of a number past any int.
+        const int room = std::max(0, maxParticles - int(particles_.size()));
+        emitDebt_ = std::min(emitDebt_ + rate * dt, float(room));
         const int n = int(emitDebt_);
         emitDebt_ -= float(n);
         emit(n);

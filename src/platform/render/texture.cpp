@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "platform/render/asset_json.h"
 
@@ -143,6 +145,18 @@ bool readParams(const nlohmann::json& j, const std::string& file, Params& p, std
         err = file + ": colors must not be empty; cells, octaves, checks, dashes, blocks >= 1";
         return false;
     }
+    // A grid finer than the pixels cannot show; bounding it by the size also keeps the cell
+    // arithmetic (each octave doubles the noise cells, a palette cell is row * checks + column)
+    // well inside an int.
+    for (auto [key, value] : {std::pair<const char*, int>{"cells", p.cells},
+                              {"checks", p.checks},
+                              {"dashes", p.dashes},
+                              {"blocks", p.blocks}})
+        if (value > p.size) {
+            err = file + ": " + key + " is " + std::to_string(value) + "; at most the size (" +
+                  std::to_string(p.size) + ")";
+            return false;
+        }
     return true;
 }
 }  // namespace
