@@ -252,6 +252,28 @@ TEST_F(CourseDescription, ValuesOutOfRangeFailWithOneLineNamingThePieceAndTheKey
              d["points"][3] = {2e6, 0, 0};
          },
          {"'points'"}},
+        // Found by fuzzing: each of these hung the builder or left an int.
+        {"hills on a lattice finer than a metre",
+         [](Json& d) { d["terrain"]["scale"] = 1e-30; },
+         {"'terrain.scale'", "at least 1"}},
+        {"finish far past the road's end",
+         [](Json& d) { d["finish"] = 1e30; },
+         {"'finish'", "not on the road"}},
+        {"finish further back than the road is long",
+         [](Json& d) { d["finish"] = -5000; },
+         {"'finish'", "not on the road"}},
+        {"kicker far past the road's end",
+         [](Json& d) { d["kickers"][2]["s"] = 1e30; },
+         {"'kickers[2].s'", "not on the road"}},
+        {"bank from far before the start",
+         [](Json& d) { d["banks"][0]["from"] = -1e30; },
+         {"'banks[0].from'", "not on the road"}},
+        {"obstacles far past the road's end",
+         [](Json& d) { d["obstacles"][0]["s"] = 3e9; },
+         {"'obstacles[0].s'", "not on the road"}},
+        {"object placed far past the road's end",
+         [](Json& d) { d["place"][0]["s"] = 1e7; },
+         {"'place[0].s'", "not on the road"}},
     };
     for (const BadCourseCase& k : cases) {
         capture->clear();
