@@ -145,16 +145,17 @@ bool readParams(const nlohmann::json& j, const std::string& file, Params& p, std
         err = file + ": colors must not be empty; cells, octaves, checks, dashes, blocks >= 1";
         return false;
     }
-    // A grid finer than the pixels cannot show; bounding it by the size also keeps the cell
-    // arithmetic (each octave doubles the noise cells, a palette cell is row * checks + column)
-    // well inside an int.
+    // Twice the largest size is finer than any texture shows, and keeps the cell arithmetic
+    // (each octave doubles the noise cells, a palette cell is row * checks + column) well
+    // inside an int.
+    constexpr int kFinestGrid = 4096;
     for (auto [key, value] : {std::pair<const char*, int>{"cells", p.cells},
                               {"checks", p.checks},
                               {"dashes", p.dashes},
                               {"blocks", p.blocks}})
-        if (value > p.size) {
-            err = file + ": " + key + " is " + std::to_string(value) + "; at most the size (" +
-                  std::to_string(p.size) + ")";
+        if (value > kFinestGrid) {
+            err = file + ": " + key + " is " + std::to_string(value) + "; at most " +
+                  std::to_string(kFinestGrid);
             return false;
         }
     return true;

@@ -103,12 +103,12 @@ TEST(TextureGenerator, BadParametersAreRefusedWithTheirName) {
         {{{"size", 100}}, "power of two"},
         {{{"colors", Json::array()}}, "colors"},
         {{{"size", "big"}}, "size"},
-        // Grids finer than the pixels: their cell arithmetic ran past an int.
+        // Grids far finer than any texture: their cell arithmetic ran past an int.
         {{{"generator", "palette"}, {"size", 4}, {"checks", 100000}}, "checks is 100000"},
         {{{"generator", "checker"}, {"size", 4}, {"checks", 2147483647}}, "checks"},
         {{{"generator", "noise"}, {"size", 4}, {"cells", 1073741824}, {"octaves", 3}}, "cells"},
-        {{{"generator", "tiles"}, {"size", 8}, {"blocks", 9}}, "at most the size (8)"},
-        {{{"generator", "road"}, {"size", 8}, {"dashes", 4096}}, "dashes"},
+        {{{"generator", "tiles"}, {"size", 8}, {"blocks", 4097}}, "at most 4096"},
+        {{{"generator", "road"}, {"size", 8}, {"dashes", 70000}}, "dashes"},
     };
     for (auto& c : cases) {
         std::string err;
@@ -118,7 +118,7 @@ TEST(TextureGenerator, BadParametersAreRefusedWithTheirName) {
     }
 }
 
-TEST(TextureGenerator, AGridAsFineAsThePixelsStillBuilds) {
+TEST(TextureGenerator, GridsAsFineAsThePixelsOrFinerStillBuild) {
     std::string err;
     auto t = generateTexture(Json{{"generator", "checker"},
                                   {"size", 4},
@@ -127,6 +127,17 @@ TEST(TextureGenerator, AGridAsFineAsThePixelsStillBuilds) {
                              "fine", err);
     ASSERT_TRUE(t) << err;
     for (int x = 0; x < 3; ++x) EXPECT_NE(t->mips[0].pixel(x, 0), t->mips[0].pixel(x + 1, 0)) << x;
+    // Finer than the pixels (a small flat texture keeps the default 8 checks), up to the limit.
+    for (const char* generator : {"checker", "palette", "noise", "tiles", "road"})
+        EXPECT_TRUE(generateTexture(Json{{"generator", generator},
+                                         {"size", 4},
+                                         {"checks", 4096},
+                                         {"cells", 4096},
+                                         {"octaves", 8},
+                                         {"blocks", 4096},
+                                         {"dashes", 4096}},
+                                    "finest", err))
+            << generator << ": " << err;
 }
 
 TEST(RenderAssets, SkiesAndMaterialsLoadAndBadNamesAreRefused) {
