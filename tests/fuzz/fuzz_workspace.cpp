@@ -12,6 +12,7 @@
 #include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_manager.h"
@@ -77,6 +78,9 @@ Workspace::Workspace() {
     fs::create_directories(data_);
     registerAllTypes();
     Assets::setRoot(assets_.string());
+    // Quiet while fuzzing; QV_FUZZ_LOG=1 shows what the game says about one input replayed.
+    if (const char* v = std::getenv("QV_FUZZ_LOG"); v && *v == '1')
+        log::addSink(std::make_shared<StderrSink>(LogLevel::Info));
 }
 
 Workspace::~Workspace() {
