@@ -46,6 +46,8 @@ TEST(CourseTheme, BadThemeFilesNameTheFileAndTheKey) {
         {"bad_batch", {"themes/bad_batch.json", "'props[0].parts[1].batch'", "'Leaves'"}},
         {"bad_missing", {"themes/bad_missing.json", "'props[0].parts[0].height'", "missing"}},
         {"bad_shares", {"themes/bad_shares.json", "'props'", "add up to 0.9"}},
+        {"bad_segments",
+         {"themes/bad_segments.json", "'props[0].parts[0].segments'", "at most 64"}},
         {"bad_json", {"themes/bad_json.json", "parse error"}},
         {"no_such_theme", {"themes/no_such_theme.json", "not found"}},
         {"../courses/course1", {"bad asset name '../courses/course1'"}},
