@@ -479,5 +479,21 @@ TEST_F(Headless, AHugeEmissionRateKeepsTheEmitterFull) {
     }
 }
 
+// A scene's maxParticles and burst of two billion ran the game out of memory; an emitter
+// holds at most kMostParticles.
+TEST_F(Headless, AnEmitterHoldsAtMostTheEnginesLimit) {
+    GameObject* o = engine->createObject("flood");
+    auto* ps = o->addComponent<ParticleSystem>();
+    ps->stop();
+    ps->clear();
+    ps->maxParticles = std::numeric_limits<int>::max();
+    ps->burstCount = std::numeric_limits<int>::max();
+    ps->rate = 1e30f;
+    ps->play();
+    EXPECT_EQ(ps->particles().size(), std::size_t(ParticleSystem::kMostParticles));
+    ps->simulate(1.0f / 60);
+    EXPECT_EQ(ps->particles().size(), std::size_t(ParticleSystem::kMostParticles));
+}
+
 }  // namespace
 }  // namespace qv::test
