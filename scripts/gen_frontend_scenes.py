@@ -200,7 +200,8 @@ def main_menu_scene():
                        comp("settingspanel", volume="@VolumeValue#Text",
                             fullscreen="@FullscreenValue#Text",
                             resolution="@ResolutionValue#Text", vsync="@VsyncValue#Text",
-                            quality="@QualityValue#Text", steering="@SteeringValue#Text")])
+                            quality="@QualityValue#Text", steering="@SteeringValue#Text",
+                            ghost="@GhostValue#Text")])
     settings_rows(sc)
     button(sc, "SettingClose", "SettingPanelBox", 300, 470, 200, 50, "CLOSE",
            [("@Menu#mainmenu", "CrossSetting")], STEEL, 24)
@@ -251,12 +252,13 @@ def settings_rows(sc):
     """One row per setting: its name, its value and a button that steps the value."""
     rows = [("Volume", "MASTER VOLUME", "nextVolume"), ("Fullscreen", "FULLSCREEN", "toggleFullscreen"),
             ("Resolution", "RESOLUTION", "nextResolution"), ("Vsync", "VSYNC", "toggleVsync"),
-            ("Quality", "GRAPHICS QUALITY", "nextQuality"), ("Steering", "STEERING", "nextSteering")]
+            ("Quality", "GRAPHICS QUALITY", "nextQuality"), ("Steering", "STEERING", "nextSteering"),
+            ("Ghost", "GHOST OF THE BEST RUN", "toggleGhost")]
     for i, (oid, cap, method) in enumerate(rows):
-        y = i * 60
-        label(sc, oid + "Name", "Settings", 0, y, 330, 50, cap, 24, DIM, "middleLeft")
-        label(sc, oid + "Value", "Settings", 340, y, 220, 50, "", 24, INK, "middleCenter")
-        button(sc, oid + "Button", "Settings", 580, y + 5, 140, 40, "CHANGE",
+        y = i * 52
+        label(sc, oid + "Name", "Settings", 0, y, 330, 46, cap, 24, DIM, "middleLeft")
+        label(sc, oid + "Value", "Settings", 340, y, 220, 46, "", 24, INK, "middleCenter")
+        button(sc, oid + "Button", "Settings", 580, y + 3, 140, 40, "CHANGE",
                [("@Settings#settingspanel", method)], STEEL, 20)
 
 
@@ -315,6 +317,24 @@ def garage_scene():
 
 # --- level selection ------------------------------------------------------------------------
 
+def level_tile(sc, view, n, x, y):
+    """A level's button: its number, the course's overview and name, the best time and medal
+    (the leveltile component fills those in from the course data and the saved records)."""
+    tile = button(sc, "Level%02d" % n, view, x, y, 180, 188, "",
+                  [("@Select#levelselection", "level%02d" % n)], STEEL)
+    sc.add(tile + "Picture", parent=tile,
+           components=[rect(34, 6, 112, 112), comp("Image", color="#ffffff", raycastTarget=False)])
+    label(sc, tile + "Label", tile, 6, 4, 44, 36, str(n), 30, INK, "middleLeft")
+    label(sc, tile + "Name", tile, 4, 120, 172, 26, "", 17, INK)
+    sc.add(tile + "Medal", parent=tile, active=False,
+           components=[rect(14, 152, 24, 24), image("#ffffff", 12, False)])
+    label(sc, tile + "Best", tile, 40, 148, 136, 32, "", 20, DIM, "middleLeft")
+    sc.add(tile + "Info", parent=tile,
+           components=[comp("leveltile", level=n, picture="@%sPicture#Image" % tile,
+                            courseName="@%sName#Text" % tile, bestTime="@%sBest#Text" % tile,
+                            medal="@%sMedal#Image" % tile)])
+
+
 def level_selection_scene():
     sc = Scene()
     camera(sc)
@@ -330,10 +350,7 @@ def level_selection_scene():
         sc.add(view, parent="SelectCanvas", components=[rect(v * 1280, 150, 1280, 400)])
         for i in range(10):
             n = v * 10 + i + 1
-            x = 190 + (i % 5) * 190
-            y = 20 + (i // 5) * 190
-            button(sc, "Level%02d" % n, view, x, y, 150, 150, str(n),
-                   [("@Select#levelselection", "level%02d" % n)], STEEL, 56)
+            level_tile(sc, view, n, 150 + (i % 5) * 200, 8 + (i // 5) * 196)
     tracks = [{"parameter": "Arrow", "target": "@View1", "property": "anchoredPosition",
                "whenFalse": [0, 150], "whenTrue": [-1280, 150], "duration": 0.35},
               {"parameter": "Arrow", "target": "@View2", "property": "anchoredPosition",

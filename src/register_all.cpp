@@ -6,6 +6,7 @@
 #include "level/hud/register_hud.h"
 #include "level/path/register_path.h"
 #include "level/register_level.h"
+#include "level/replay/register_replay.h"
 #include "level/zones/register_zones.h"
 #include "platform/core/reflection.h"
 #include "platform/register_platform.h"
@@ -26,6 +27,7 @@ void registerAllTypes() {
     registerHudTypes(r);
     registerPathTypes(r);
     registerCourseTypes(r);
+    registerReplayTypes(r);
     registerFrontendTypes(r);
     registerServiceTypes(r);
 }

@@ -399,6 +399,12 @@ def scene(n, c, template):
     return {"objects": objs[:at] + body + objs[at:]}
 
 
+# Medal times per level in seconds of race time, from a clean autodriven run of each level
+# (levels 9-20 play the courses again under other themes): gold 1% under it, silver 6% and
+# bronze 18% over, so a clean run earns silver.
+MEDALS = {"1": [{"level": 1, "gold": 75.0, "silver": 81.0, "bronze": 90.0}], "2": [{"level": 2, "gold": 89.0, "silver": 97.0, "bronze": 107.0}, {"level": 13, "gold": 89.0, "silver": 97.0, "bronze": 107.0}], "3": [{"level": 3, "gold": 83.0, "silver": 90.0, "bronze": 100.0}, {"level": 12, "gold": 83.0, "silver": 90.0, "bronze": 100.0}], "4": [{"level": 4, "gold": 85.0, "silver": 92.0, "bronze": 102.0}, {"level": 11, "gold": 84.0, "silver": 91.0, "bronze": 101.0}], "5": [{"level": 5, "gold": 86.0, "silver": 94.0, "bronze": 104.0}, {"level": 10, "gold": 99.0, "silver": 107.0, "bronze": 119.0}, {"level": 17, "gold": 86.0, "silver": 93.0, "bronze": 103.0}], "6": [{"level": 6, "gold": 114.0, "silver": 123.0, "bronze": 137.0}, {"level": 9, "gold": 102.0, "silver": 110.0, "bronze": 123.0}, {"level": 14, "gold": 102.0, "silver": 111.0, "bronze": 123.0}, {"level": 18, "gold": 102.0, "silver": 111.0, "bronze": 123.0}], "7": [{"level": 7, "gold": 113.0, "silver": 122.0, "bronze": 136.0}, {"level": 15, "gold": 105.0, "silver": 113.0, "bronze": 126.0}, {"level": 19, "gold": 113.0, "silver": 122.0, "bronze": 136.0}], "8": [{"level": 8, "gold": 99.0, "silver": 107.0, "bronze": 119.0}, {"level": 16, "gold": 95.0, "silver": 103.0, "bronze": 115.0}, {"level": 20, "gold": 95.0, "silver": 103.0, "bronze": 114.0}]}
+
+
 def main(root):
     os.makedirs(os.path.join(root, "courses"), exist_ok=True)
     for n, c in COURSES.items():
@@ -421,6 +427,7 @@ def main(root):
         pts = doc["points"]
         length = sum(_m.hypot(pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1]) for i in range(1, len(pts)))
         doc["place"] = placements(c, length)
+        doc["medals"] = MEDALS[n]
         with open(os.path.join(os.path.dirname(__file__), "level_template.json")) as f:
             template = json.load(f)
         with open(os.path.join(root, "scenes", f"scene{n}.json"), "w") as f:

@@ -5,10 +5,12 @@
 #include "app/bench_render.h"
 #include "app/demo.h"
 #include "app/level_outcome.h"
+#include "app/replay_run.h"
 #include "app/runner.h"
 #include "app/ui_install.h"
 #include "game_data/level_loader.h"
 #include "game_data/saved_data.h"
+#include "level/replay/race_recorder.h"
 #include "platform/audio/register_audio.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -109,17 +111,25 @@ int printInfo(const Options& opt) {
 
 // The engine of this run: its clock, input and renderer from the display, the saved store,
 // the engine systems, and the services the options choose.
-std::unique_ptr<Engine> makeEngine(const Options& opt, const std::string& dataDir,
-                                   Display& display) {
+// A replay runs on its recorded frame steps and an in-memory store, with no recorder of its own.
+std::unique_ptr<Engine> makeEngine(const Options& opt, const std::string& dataDir, Display& display,
+                                   const Replay* replay) {
     EngineConfig cfg;
-    cfg.clock = display.makeClock(opt.dt);
-    cfg.store = std::make_unique<SqliteStore>(dataDir + "/save.db");
+    if (replay) {
+        cfg.clock = std::make_unique<SteppedClock>(replay->frames, opt.dt,
+                                                   display.mode() == DisplayMode::Window);
+        cfg.store = std::make_unique<MemoryStore>();
+    } else {
+        cfg.clock = display.makeClock(opt.dt);
+        cfg.store = std::make_unique<SqliteStore>(dataDir + "/save.db");
+    }
     cfg.input = display.makeInput();
     cfg.dataDir = dataDir;
     auto engine = std::make_unique<Engine>(std::move(cfg));
     installAudio(*engine, display.mode() != DisplayMode::Window);  // real sound with a window
     installPhysics(*engine);
-    if (opt.autodrive) installAutodrive(*engine);
+    if (opt.autodrive && !replay) installAutodrive(*engine);
+    if (!replay) RaceRecorder::install(*engine);
     installUi(*engine);
     display.attach(*engine);
     runnerHooks().screenshot = [](Engine& e, const std::string& file, std::string& err) {
@@ -235,9 +245,27 @@ int runGame(const Options& given, const char* argv0) {
 
     // A window, an offscreen framebuffer, or headless (see platform/window/display.h).
     applyDisplaySettings(opt, dataDir);
+    std::shared_ptr<const Replay> replay;
+    if (!opt.replay.empty()) {
+        std::string err;
+        replay = openReplay(opt.replay, err);
+        if (!replay) {
+            std::fprintf(stderr, "quorvane: %s\n", err.c_str());
+            return 1;
+        }
+    }
     auto display = Display::open({opt.headless, opt.offscreen, dataDir, {1280, 720}});
-    const std::unique_ptr<Engine> engine = makeEngine(opt, dataDir, *display);
-    if (const int status = startScene(*engine, opt)) return status;
+    if (replay && display->mode() != DisplayMode::Window) {
+        // Without a window a replay plays its level to the end (and a little over, for a run
+        // that does not end); in a window it stays on the result until the window closes.
+        opt.untilOutcome = true;
+        if (!opt.frames && !opt.seconds) opt.frames = long(replay->frames.size()) + 600;
+    }
+    const std::unique_ptr<Engine> engine = makeEngine(opt, dataDir, *display, replay.get());
+    if (replay)
+        startReplay(*engine, replay);
+    else if (const int status = startScene(*engine, opt))
+        return status;
 
     if (!opt.benchRender.empty()) return runRenderBench(*engine, opt.frames.value_or(600));
     if (opt.demo) {
@@ -245,8 +273,9 @@ int runGame(const Options& given, const char* argv0) {
         saveStore(*engine);
         return result;
     }
-    const int status = runScript(*engine, opt);
+    int status = runScript(*engine, opt);
     if (status == 0) runToLimit(*engine, opt, *display);
+    if (status == 0 && replay) status = finishReplay(*engine, *replay, opt.replay);
     return endRun(*engine, opt, status);
 }
 

@@ -90,6 +90,8 @@ const std::vector<OptionSpec>& optionTable() {
         {"--script", "FILE", "run a JSON Lines script of steps (see README)",
          text(&Options::script)},
         {"--dump", "FILE", "write a state dump when the run ends", text(&Options::dump)},
+        {"--replay", "FILE", "play a recorded run back (a level's best run: see README)",
+         text(&Options::replay)},
         {"--demo", "", "headless demo: plays a level and prints what happened",
          [](Options& o, const std::string&) {
              o.demo = o.headless = true;

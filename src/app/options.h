@@ -27,6 +27,7 @@ struct Options {
     std::string assets;         // assets folder; found next to the binary or the sources
     std::string videoAdResult;  // finished | skipped | failed
     std::string benchRender;    // scene name for --bench-render
+    std::string replay;         // a recorded run to play back
     double loadDelay = 0;       // extra seconds each background load pretends to take
 
     bool operator==(const Options&) const = default;

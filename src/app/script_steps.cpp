@@ -10,6 +10,7 @@
 #include "platform/core/input.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/vehicle/autodrive.h"
 #include "platform/window/sdl_input.h"
 
 namespace qv {
@@ -189,6 +190,13 @@ bool screenshot(Engine& engine, const StepArgs& a, std::string& error) {
     return runnerHooks().screenshot(engine, a.text("file"), error);
 }
 
+// The AI takes the player's car from the end of this frame on, as --autodrive does from the
+// start (a run that should finish late: stand still for a while, then let it drive).
+bool autodrive(Engine& engine, const StepArgs&, std::string&) {
+    installAutodrive(engine);
+    return true;
+}
+
 // Every step, what it takes and what runs it (the README's script table says the same).
 const std::vector<ScriptStep>& stepTable() {
     static const std::vector<ScriptStep> table = {
@@ -204,6 +212,7 @@ const std::vector<ScriptStep>& stepTable() {
         {"axis", {{"name", Kind::String}, {"value", Kind::Signed}}, axis},
         {"dump", {{"file", Kind::String}}, dump},
         {"screenshot", {{"file", Kind::String}}, screenshot},
+        {"autodrive", {}, autodrive},
     };
     return table;
 }

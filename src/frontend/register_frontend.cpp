@@ -5,6 +5,7 @@
 #include "frontend/click_sound.h"
 #include "frontend/garage.h"
 #include "frontend/level_selection.h"
+#include "frontend/level_tile.h"
 #include "frontend/loading_percentage.h"
 #include "frontend/main_menu.h"
 #include "frontend/settings_panel.h"
@@ -23,6 +24,7 @@ void registerFrontendTypes(Registry& r) {
     StaticSlots::add(Garage::carcounter, 0);
     StaticSlots::add(LevelSelection::instance, Ref<LevelSelection>());
     registerType<SplashScreen>(r, "splash");
+    registerType<LevelTile>(r, "leveltile");
     registerType<LoadingPercentage>(r, "LoadingPercentage");
     registerType<TipTyper>(r, "text1");
     registerType<MainMenu>(r, "mainmenu");

@@ -20,12 +20,14 @@ void SettingsPanel::describe(ClassInfo<SettingsPanel>& c) {
         .field("vsync", &SettingsPanel::vsync)
         .field("quality", &SettingsPanel::quality)
         .field("steering", &SettingsPanel::steering)
+        .field("ghost", &SettingsPanel::ghost)
         .method("nextVolume", &SettingsPanel::nextVolume)
         .method("toggleFullscreen", &SettingsPanel::toggleFullscreen)
         .method("nextResolution", &SettingsPanel::nextResolution)
         .method("toggleVsync", &SettingsPanel::toggleVsync)
         .method("nextQuality", &SettingsPanel::nextQuality)
-        .method("nextSteering", &SettingsPanel::nextSteering);
+        .method("nextSteering", &SettingsPanel::nextSteering)
+        .method("toggleGhost", &SettingsPanel::toggleGhost);
 }
 
 UserSettingsStore& SettingsPanel::store() {
@@ -84,6 +86,11 @@ void SettingsPanel::nextSteering() {
     changed();
 }
 
+void SettingsPanel::toggleGhost() {
+    store().settings().ghost = !store().settings().ghost;
+    changed();
+}
+
 void SettingsPanel::changed() {
     store().save();
     applyUserSettings(engine(), store().settings());
@@ -99,6 +106,7 @@ void SettingsPanel::show() {
     ui::setText(vsync, onOff(s.vsync));
     ui::setText(quality, upperCase(s.quality));
     ui::setText(steering, upperCase(s.steering));
+    ui::setText(ghost, onOff(s.ghost));
 }
 
 }  // namespace qv

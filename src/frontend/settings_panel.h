@@ -13,7 +13,7 @@ class UserSettingsStore;
 
 class SettingsPanel : public Behaviour {
 public:
-    Ref<Text> volume, fullscreen, resolution, vsync, quality, steering;
+    Ref<Text> volume, fullscreen, resolution, vsync, quality, steering, ghost;
 
     void start() override;
     void nextVolume();
@@ -22,6 +22,7 @@ public:
     void toggleVsync();
     void nextQuality();
     void nextSteering();
+    void toggleGhost();
 
     static void describe(ClassInfo<SettingsPanel>& c);
 

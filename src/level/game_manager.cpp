@@ -2,12 +2,23 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "game_data/build_settings.h"
+#include "game_data/course_info.h"
 #include "game_data/game_analytics.h"
 #include "game_data/level_catalogue.h"
 #include "game_data/level_loader.h"
+#include "game_data/level_records.h"
 #include "game_data/saved_data.h"
 #include "level/chase_camera.h"
+#include "level/course/course_builder.h"
+#include "level/hud/race_hud.h"
+#include "level/hud/race_progress.h"
+#include "level/hud/stunt_counter.h"
+#include "level/race_results.h"
+#include "level/replay/race_ghost.h"
+#include "level/replay/race_recorder.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/kv_store.h"
@@ -19,6 +30,7 @@
 #include "platform/render/sky.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/url_opener.h"
+#include "platform/services/user_settings.h"
 #include "platform/services/video_ad_client.h"
 #include "platform/ui/graphic.h"
 
@@ -78,6 +90,7 @@ void GameManager::describe(ClassInfo<GameManager>& c) {
         .field("go", &GameManager::go)
         .field("tr", &GameManager::tr)
         .field("particlesysComplete", &GameManager::particlesysComplete)
+        .field("results", &GameManager::results)
         .method("missioncomplete", &GameManager::missioncomplete)
         .method("pause", &GameManager::pause)
         .method("helicoptercamer", &GameManager::helicoptercamer)
@@ -138,6 +151,33 @@ void GameManager::start() {
     setActive(completepanel, false);
     setActive(failpanel, false);
     setActive(pausepanel, false);
+    if (auto* recorder = engine().system<RaceRecorder>()) {
+        recorder->begin(LevelLoader::scene, k, player.get());
+        showGhost();
+    }
+}
+
+// The best run so far races along as a ghost, when the player wants one and it was driven on
+// this course data.
+void GameManager::showGhost() {
+    const auto* settings = engine().service<UserSettingsStore>();
+    if (!settings || !settings->settings().ghost || engine().dataDir().empty()) return;
+    const CourseInfo* course = courseInfo(LevelLoader::scene);
+    if (!course) return;
+    GameObject* ghost = engine().createObject("Ghost");
+    auto* look = ghost->addComponent<RaceGhost>();
+    look->player = player;
+    if (!look->load(bestGhostPath(engine().dataDir(), LevelLoader::scene), course->dataHash))
+        engine().destroy(ghost);
+}
+
+void GameManager::fixedUpdate() {
+    if (released_ && !failed_) ++raceSteps_;
+}
+
+std::int32_t GameManager::raceTimeMs() const {
+    return static_cast<std::int32_t>(
+        std::lround(double(raceSteps_) * engine().fixedDeltaTime() * 1000.0));
 }
 
 void GameManager::applyLevelTheme(int level) {
@@ -167,6 +207,7 @@ Routine GameManager::starttime() {
     setActive(go, false);
     setBodiesKinematic(stopplayer, false);
     setBodiesKinematic(Aicars, false);
+    released_ = true;
 }
 
 void GameManager::update() {
@@ -183,13 +224,16 @@ void GameManager::update() {
 
 void GameManager::onTriggerEnter(Collider& other) {
     if (other.compareTag(tags::kPlayer)) reachedFinish();
-    if (other.compareTag(tags::kAicar)) opponentFinished();
+    if (other.compareTag(tags::kAicar)) opponentFinished(other);
 }
 
 void GameManager::reachedFinish() {
     // The car's wheels and body are several colliders: only the first entry counts.
     if (finishReached_) return;
     finishReached_ = true;
+    finishStep_ = raceSteps_;
+    finishTimeMs_ = raceTimeMs();
+    finishStunt_ = StuntCounter::scoreadd;
     log::info("Mission Complete");
     const std::int32_t total = addToScore(engine().store(), kFinishBonus);
     if (Text* t = scoretextcomp.get()) t->setText(std::to_string(total));
@@ -198,10 +242,12 @@ void GameManager::reachedFinish() {
     invoke("missioncomplete", kCompleteDelay);
 }
 
-void GameManager::opponentFinished() {
+void GameManager::opponentFinished(Collider& other) {
     // Four opponents may arrive together; the level fails once.
     if (failed_) return;
+    if (RaceResults* r = results.get()) r->showFail(failReason(other));
     failed_ = true;
+    if (auto* recorder = engine().system<RaceRecorder>()) recorder->stop();
     stopscore = 1;
     log::info("Mission Fail");
     setActive(failpanel, true);
@@ -214,13 +260,73 @@ void GameManager::missioncomplete() {
     setActive(completepanel, true);
     if (!completeReported_) {
         completeReported_ = true;
+        showResults();
         if (GameAnalytics* a = GameAnalytics::live()) a->LevelCompleteEvent(LevelLoader::scene);
     }
     engine().setTimeScale(0);
 }
 
+// Which of the opponents the collider belongs to (1..4), and how far the player was from the
+// line then, or how long after the player's own finish it came.
+std::string GameManager::failReason(Collider& other) {
+    int opponent = 0;
+    for (std::size_t i = 0; i < Aicars.size() && !opponent; ++i)
+        for (const Transform* t = &other.transform(); t; t = t->parent())
+            if (Aicars[i] && &t->gameObject() == Aicars[i].get()) opponent = int(i) + 1;
+    float toGo = 0;
+    auto* course = engine().findObjectOfType<CourseBuilder>();
+    if (!finishReached_ && course && course->built() && player) {
+        RaceProgress progress;
+        progress.reset(&course->path(), course->finishDistance(), 1);
+        toGo = course->finishDistance() - progress.track(0, player->transform().position());
+    }
+    const auto after = static_cast<std::int32_t>(
+        std::lround(double(raceSteps_ - finishStep_) * engine().fixedDeltaTime() * 1000.0));
+    return failReasonText(opponent, finishReached_, toGo, after);
+}
+
+// The complete panel's results: the finish goes into the level's record (one frame, so one
+// transaction with the bonus written at the finish), and a new best run is kept as a replay.
+void GameManager::showResults() {
+    const int level = LevelLoader::scene;
+    const FinishOutcome rec = recordFinish(engine().store(), level, finishTimeMs_, finishStunt_);
+    RaceSummary s;
+    s.timeMs = finishTimeMs_;
+    s.stunt = finishStunt_;
+    s.cars = 1 + int(Aicars.size());
+    if (auto* hud = engine().findObjectOfType<RaceHud>()) s.place = hud->place();
+    const CourseInfo* course = courseInfo(level);
+    s.medal = medalFor(finishTimeMs_, course ? course->medals : std::nullopt);
+    s.newRecord = rec.newRecord;
+    s.bestMs = rec.after.bestTimeMs;
+    if (RaceResults* r = results.get()) r->showComplete(s);
+    log::infof("level {}: finished in {} with {} stunt points{}", level,
+               formatRaceTime(finishTimeMs_), finishStunt_, s.newRecord ? ", a new record" : "");
+    if (rec.after.bestTimeMs == finishTimeMs_ && (rec.newRecord || !rec.before.finished()))
+        saveBestRun(finishTimeMs_, finishStunt_);
+    else if (auto* recorder = engine().system<RaceRecorder>())
+        recorder->stop();
+}
+
+void GameManager::saveBestRun(std::int32_t timeMs, std::int32_t stunt) {
+    auto* recorder = engine().system<RaceRecorder>();
+    if (!recorder || !recorder->recording()) return;
+    recorder->stop();
+    if (engine().dataDir().empty()) return;  // a run with no data folder keeps no files
+    Replay& replay = recorder->replay();
+    replay.timeMs = timeMs;
+    replay.stunt = stunt;
+    std::string error;
+    const int level = LevelLoader::scene;
+    if (!saveTextFile(bestReplayPath(engine().dataDir(), level), replayToJson(replay), error) ||
+        !saveTextFile(bestGhostPath(engine().dataDir(), level), ghostToJson(recorder->ghost()),
+                      error))
+        log::errorf("the best run of level {} is not kept: {}", level, error);
+}
+
 void GameManager::pause() {
     ispause = !ispause;
+    if (auto* recorder = engine().system<RaceRecorder>()) recorder->notePause();
     if (ispause) {
         stopscore = 1;
         engine().setTimeScale(0);

@@ -5,6 +5,7 @@
 // the panel buttons. The outcome of a run (bonus, reports) happens once per run even when
 // several colliders or cars enter the volume in one physics step.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ class ClassInfo;
 class GameObject;
 class Terrain;
 class Text;
+class RaceResults;
 struct SkyMaterial;
 
 class GameManager : public Behaviour {
@@ -43,6 +45,7 @@ public:
     Asset<SkyMaterial> meadowsskybox, groundskybox1, mountainskybox, desertskybox, snowskybox1,
         desertskybox1, snowskybox2, treeskybox, rainyskybox;
     Ref<GameObject> particlesysComplete;
+    Ref<RaceResults> results;  // the results on the complete and fail panels (optional)
 
     // --- kept by the controller ---------------------------------------------------------------
     Ref<GameObject> player;
@@ -58,8 +61,14 @@ public:
     static constexpr int kFinishBonus = 5000;
 
     void start() override;
+    void fixedUpdate() override;
     void update() override;
     void onTriggerEnter(Collider& other) override;
+
+    // Race time: physics steps from the release of the cars, so a replay gives it to the step.
+    std::int32_t raceTimeMs() const;
+    // The finish's race time (0 before the finish).
+    std::int32_t finishTimeMs() const { return finishTimeMs_; }
 
     // Timed invocation 3 s after the finish.
     void missioncomplete();
@@ -82,13 +91,22 @@ private:
     void setBodiesKinematic(const std::vector<Ref<GameObject>>& objects, bool on);
     void applyLevelTheme(int level);
     void reachedFinish();
-    void opponentFinished();
+    void opponentFinished(Collider& other);
+    void showResults();
+    void showGhost();
+    void saveBestRun(std::int32_t timeMs, std::int32_t stunt);
+    std::string failReason(Collider& other);
 
     bool firstFrameSeen_ = false;
     double firstFrameTime_ = 0;
     bool finishReached_ = false;     // the driven car's entry has been handled this run
     bool failed_ = false;            // an opponent's entry has been handled this run
     bool completeReported_ = false;  // missioncomplete has run this run
+    bool released_ = false;          // the countdown has let the cars go
+    long raceSteps_ = 0;             // physics steps since the release
+    long finishStep_ = 0;
+    std::int32_t finishTimeMs_ = 0;
+    std::int32_t finishStunt_ = 0;
 };
 
 }  // namespace qv

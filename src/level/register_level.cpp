@@ -4,6 +4,7 @@
 #include "level/chase_camera.h"
 #include "level/game_manager.h"
 #include "level/overhead_camera.h"
+#include "level/race_results.h"
 #include "platform/core/reflection.h"
 #include "platform/core/statics.h"
 #include "platform/vehicle/vehicle_input.h"
@@ -18,6 +19,7 @@ void registerLevelTypes(Registry& r) {
     registerType<GameManager>(r, "GameManager");
     registerType<ChaseCamera>(r, "ChaseCamera");
     registerType<OverheadCamera>(r, "OverheadCamera");
+    registerType<RaceResults>(r, "RaceResults");
 }
 
 }  // namespace qv

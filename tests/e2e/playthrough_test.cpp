@@ -1,16 +1,21 @@
 // The levels played through the real binary, headless: the autodriven player's car wins, and
 // with nobody driving it an opponent reaches the finish and the level fails. Level numbers pick
 // their scene from the catalogue, as the loader would. A level played twice ends in the same
-// state, byte for byte.
+// state, byte for byte. A clean autodriven run earns at least the level's silver medal; the idle
+// player finishes nothing and earns none.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "e2e/binary_run.h"
+#include "game_data/course_info.h"
 #include "game_data/level_catalogue.h"
+#include "game_data/level_records.h"
+#include "platform/core/assets.h"
 
 namespace qv {
 namespace {
@@ -22,7 +27,18 @@ struct Outcome {
     double time = 0;
     std::string analytics;
     std::string dump;  // the state dump as written
+    Json store;        // the saved store at the end
+    std::string failReason;
 };
+
+// The medal the level's best time in the saved store earns.
+Medal medalInStore(const Json& store, int level) {
+    Assets::setRoot(QV_SOURCE_ASSETS);
+    const CourseInfo* course = courseInfo(level);
+    EXPECT_TRUE(course && course->medals) << "level " << level << " has no medal times";
+    const std::int32_t best = store.value(keys::bestTime(level), 0);
+    return medalFor(best, course ? course->medals : std::nullopt);
+}
 
 Outcome play(int level, bool autodrive) {
     const fs::path dir =
@@ -42,8 +58,10 @@ Outcome play(int level, bool autodrive) {
     for (const Json& obj : d["objects"]) {
         if (obj["path"] == "panels/completepanel") o.complete = obj["active"].get<bool>();
         if (obj["path"] == "panels/failpanel") o.failed = obj["active"].get<bool>();
+        if (obj["path"] == "panels/failpanel/box/failReason") o.failReason = obj.value("text", "");
     }
     o.time = d["time"].get<double>();
+    o.store = d["store"];
     o.analytics = readText(dir / "analytics.jsonl");
     fs::remove_all(dir);
     return o;
@@ -93,6 +111,10 @@ TEST_P(Playthrough, AutodrivenPlayerWins) {
                                std::to_string(GetParam()) + "}"),
               std::string::npos)
         << o.analytics;
+    EXPECT_EQ(o.store.value(keys::finishes(GetParam()), 0), 1) << o.store;
+    EXPECT_GE(medalInStore(o.store, GetParam()), Medal::Silver)
+        << "a clean run of " << o.store.value(keys::bestTime(GetParam()), 0)
+        << " ms; the medal times want re-measuring";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Playthrough, ::testing::ValuesIn(autodrivenLevels()), levelName);
@@ -103,6 +125,16 @@ TEST_P(IdlePlayer, OpponentsWinAndTheLevelFails) {
     const Outcome o = play(GetParam(), false);
     EXPECT_TRUE(o.failed) << "level " << GetParam() << " did not fail by " << o.time << " s";
     EXPECT_FALSE(o.complete);
+    EXPECT_FALSE(o.store.contains(keys::bestTime(GetParam()))) << o.store;
+    EXPECT_EQ(medalInStore(o.store, GetParam()), Medal::None);
+    // The fail panel names the opponent and the player's distance to go: all of the course.
+    int opponent = 0, metres = 0;
+    ASSERT_EQ(std::sscanf(o.failReason.c_str(), "OPPONENT %d FINISHED FIRST: YOU WERE %d M", &opponent,
+                          &metres),
+              2)
+        << o.failReason;
+    EXPECT_TRUE(opponent >= 1 && opponent <= 4) << o.failReason;
+    EXPECT_GT(metres, 1000) << "a car left at the start is most of a course behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, IdlePlayer, ::testing::ValuesIn(idleLevels()), levelName);

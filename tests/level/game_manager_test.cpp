@@ -5,6 +5,7 @@
 
 #include "game_data/build_settings.h"
 #include "game_data/level_catalogue.h"
+#include "game_data/level_records.h"
 #include "level/level_fixture.h"
 #include "platform/audio/audio.h"
 #include "platform/core/reflection.h"
@@ -249,6 +250,40 @@ TEST_F(GameManagerTest, OpponentDuringTheThreeSecondsFailsTheLevelAndTheBonusSta
     EXPECT_EQ(engine().store().getInt("SCORE"), 5000);
     EXPECT_EQ(countEvents(*analytics_, "level_fail", 12), 1);
     EXPECT_EQ(analytics_->count("level_complete"), 0);
+}
+
+// The race time runs from the release at 4.2 s to the finish, in physics steps; the record is
+// written when the complete panel shows, once per run, and only a quicker finish replaces it.
+// A run that fails keeps nothing.
+TEST_F(GameManagerTest, AFinishIsRecordedWithItsRaceTimeWhenTheCompletePanelShows) {
+    const struct {
+        double finishAt;  // scaled seconds from the level start
+        std::int32_t bestMs;
+        int finishes;
+    } runs[] = {{10.2, 6000, 1}, {12.2, 6000, 2}, {8.2, 4000, 3}};
+    startLevel(5);
+    for (const auto& r : runs) {
+        if (r.finishes > 1) {  // the panel's restart: the same store, a new run
+            gm()->restart();
+            engine().frame();
+            levelStart_ = engine().time();
+        }
+        runUntil(r.finishAt);
+        enter("car1");
+        EXPECT_EQ(engine().store().getInt(keys::finishes(5)), r.finishes - 1)
+            << "not before the panel";
+        engine().runSeconds(3.5);
+        ASSERT_TRUE(active("completepanel"));
+        // To a frame and a step: the release and the entry both land on frame boundaries.
+        EXPECT_NEAR(gm()->finishTimeMs(), (r.finishAt - 4.2) * 1000, 40) << r.finishAt;
+        EXPECT_NEAR(readLevelRecord(engine().store(), 5).bestTimeMs, r.bestMs, 40) << r.finishAt;
+        EXPECT_EQ(engine().store().getInt(keys::finishes(5)), r.finishes);
+    }
+    startLevel(12);
+    runUntil(6.0);
+    enter("ai2");
+    engine().runSeconds(4.0);
+    EXPECT_FALSE(engine().store().hasKey(keys::bestTime(12))) << "a lost level keeps no record";
 }
 
 TEST_F(GameManagerTest, EachOutcomeOncePerRunWithTheLevelNumber) {

@@ -165,6 +165,12 @@ JsonSchema makeCourseSchema() {
         {"opponents", T::Object, Optional, pace},
         {"checkpoints", T::Object, Optional, {{"every", T::Number}}},
         {"place", T::ObjectList, Optional, placed},
+        // Read by the results and the level selection (game_data/course_info), not the builder.
+        {"medals", T::ObjectList, Optional,
+         {{"level", T::Integer, Required},
+          {"gold", T::Number, Required},
+          {"silver", T::Number, Required},
+          {"bronze", T::Number, Required}}},
     };
 }
 

@@ -89,6 +89,14 @@ void Engine::frame() {
     endOfFrame();  // 9
 }
 
+void Engine::restoreClockState(const ClockState& s) {
+    time_ = s.time;
+    realTime_ = s.realTime;
+    accumulator_ = s.accumulator;
+    setTimeScale(s.timeScale);
+    scheduler_.setNow(time_);
+}
+
 void Engine::runSeconds(double seconds) {
     const double until = realTime_ + seconds - 1e-9;
     while (realTime_ < until) frame();

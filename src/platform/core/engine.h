@@ -108,6 +108,13 @@ public:
     double timeScale() const { return timeScale_; }
     void setTimeScale(double s) { timeScale_ = s < 0 ? 0 : s; }
     int fixedStepsThisFrame() const { return fixedStepsThisFrame_; }
+    // The clock between two frames: what the next frame advances from. A replay puts back the
+    // state its recording began from, so every later frame adds up to the same doubles.
+    struct ClockState {
+        double time = 0, realTime = 0, accumulator = 0, timeScale = 1;
+    };
+    ClockState clockState() const { return {time_, realTime_, accumulator_, timeScale_}; }
+    void restoreClockState(const ClockState& s);
     long fixedStepCount() const { return fixedStepCount_; }
     // Rises when a watched transform moves or its object is removed (see Transform::watchMoves).
     std::uint64_t watchedMoves() const { return watchedMoves_; }

@@ -178,6 +178,7 @@ struct PhysicsWorldImpl {
     void destroyBody(BodyRec& b);
     void buildStandalone(ColliderRec& c);
     void destroyStandalone(ColliderRec& c);
+    void restartWhenEmpty();
     void dropContacts(const Collider* c);
 };
 

@@ -117,8 +117,22 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
         world->removeConstraint(world->getConstraint(i));
 }
 
+// Bullet numbers every proxy from one counter and orders contact pairs by those numbers, so a
+// level played after the menus would solve its contacts in another order than the same level
+// started directly. A world left empty (a scene switch) starts its numbering afresh.
+void PhysicsWorldImpl::restartWhenEmpty() {
+    if (world->getNumCollisionObjects() != 0) return;
+    auto fresh = std::make_unique<btDbvtBroadphase>();
+    world->setBroadphase(fresh.get());
+    broadphase = std::move(fresh);
+    solver->reset();
+}
+
 void PhysicsWorldImpl::destroyStandalone(ColliderRec& c) {
-    if (c.object) world->removeCollisionObject(c.object.get());
+    if (c.object) {
+        world->removeCollisionObject(c.object.get());
+        restartWhenEmpty();
+    }
     c.object.reset();
     c.shape.reset();
     c.built = false;
@@ -130,7 +144,10 @@ void PhysicsWorldImpl::destroyBody(BodyRec& b) {
         b.onBodyGone = nullptr;
         gone();
     }
-    if (b.body) world->removeRigidBody(b.body.get());
+    if (b.body) {
+        world->removeRigidBody(b.body.get());
+        restartWhenEmpty();
+    }
     b.body.reset();
     b.compound.reset();
     b.shapes.clear();

@@ -7,7 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/assets.h"
 #include "platform/render/asset_json.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
 
 namespace qv {
 
@@ -258,7 +263,39 @@ std::shared_ptr<TextureSet> loadTextureSetAsset(const std::string& name, std::st
     return set;
 }
 
+namespace {
+// A picture the tools drew (a course's overview): a PNG under the assets folder, named by its
+// path there.
+std::shared_ptr<Texture> loadPngTexture(const std::string& name, std::string& error) {
+    if (name.find("..") != std::string::npos) {
+        error = "'" + name + "': a picture name may not leave the assets folder";
+        return nullptr;
+    }
+    const std::string path = Assets::root() + "/" + name;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+        error = "cannot read the picture '" + path + "'";
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>();
+    t->name = name;
+    TextureImage im;
+    im.width = w;
+    im.height = h;
+    im.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
+    // Row 0 of the file is its top, as the UI draws row 0 of an image.
+    std::copy_n(pixels, im.rgba.size(), im.rgba.data());
+    stbi_image_free(pixels);
+    t->mips.push_back(std::move(im));
+    buildMipmaps(*t);
+    return t;
+}
+}  // namespace
+
 std::shared_ptr<Texture> loadTextureAsset(const std::string& name, std::string& error) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+        return loadPngTexture(name, error);
     Json doc;
     if (!readAssetJson("textures", name, doc, error)) return nullptr;
     return generateTexture(doc, name, error);

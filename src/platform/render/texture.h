@@ -1,7 +1,8 @@
 #pragma once
-// Textures are generated from parameters at load time (assets/textures/<name>.json), never read
-// from images. A texture keeps its pixels with a full mip chain on the CPU; the GL backend
-// uploads it once, keyed by its serial number.
+// Textures are generated from parameters at load time (assets/textures/<name>.json); the few
+// pictures the tools draw (course overviews) are PNG files named by their path under assets/.
+// A texture keeps its pixels with a full mip chain on the CPU; the GL backend uploads it once,
+// keyed by its serial number.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -43,7 +44,8 @@ void buildMipmaps(Texture& t);
 std::shared_ptr<Texture> generateTexture(const nlohmann::json& params, const std::string& name,
                                          std::string& error);
 
-// The asset loader for Asset<Texture>: assets/textures/<name>.json.
+// The asset loader for Asset<Texture>: assets/textures/<name>.json, or for a name ending in
+// ".png" that picture under the assets folder ("courses/course3_overview.png").
 std::shared_ptr<Texture> loadTextureAsset(const std::string& name, std::string& error);
 
 // An ordered list of terrain textures (a level theme): assets/texturesets/<name>.json with

@@ -127,6 +127,7 @@ void UserSettingsStore::load() {
         s.vsync = j.value("vsync", s.vsync);
         s.quality = j.value("quality", s.quality);
         s.steering = j.value("steering", s.steering);
+        s.ghost = j.value("ghost", s.ghost);
         s.sanitise();
         settings_ = s;
     } catch (const std::exception& e) {
@@ -157,7 +158,8 @@ bool UserSettingsStore::save() {
                  {"height", s.height},
                  {"vsync", s.vsync},
                  {"quality", s.quality},
-                 {"steering", s.steering}};
+                 {"steering", s.steering},
+                 {"ghost", s.ghost}};
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);
     const std::string tmp = path_ + ".tmp";

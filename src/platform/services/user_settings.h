@@ -20,6 +20,7 @@ struct UserSettings {
     bool vsync = true;
     std::string quality = "high";      // low | medium | high
     std::string steering = "buttons";  // buttons | wheel | tilt
+    bool ghost = true;                 // the best run's ghost races along in a level
 
     static const std::vector<std::string>& qualities();
     static const std::vector<std::string>& steeringModes();

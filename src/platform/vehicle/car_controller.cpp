@@ -169,6 +169,7 @@ void CarController::stepVehicle(double dtD) {
     Rigidbody* rb = attachVehicle();
     if (!rb) return;
     readPlayerInput();
+    tapPlayerInput();
     const float th = clamp11(throttle), br = clamp01(brake), st = clamp11(steer),
                 hb = clamp01(handbrake);
     const float fwdSpeed = speed();
@@ -216,10 +217,26 @@ Rigidbody* CarController::attachVehicle() {
     return rb;
 }
 
+void CarController::tapPlayerInput() {
+    if (!isPlayerCar()) return;
+    DrivingTap* tap = engine().service<DrivingTap>();
+    if (!tap) return;
+    const AIDriver* ai = gameObject().getComponent<AIDriver>();
+    DrivenStep s{throttle, brake, steer, handbrake, !(ai && ai->isActiveAndEnabled())};
+    tap->step(s);
+    throttle = s.throttle;
+    brake = s.brake;
+    steer = s.steer;
+    handbrake = s.handbrake;
+}
+
+bool CarController::isPlayerCar() const {
+    return playerControlled || (!VehicleSettings::playerTag.empty() &&
+                                gameObject().compareTag(VehicleSettings::playerTag));
+}
+
 void CarController::readPlayerInput() {
-    const bool player = playerControlled || (!VehicleSettings::playerTag.empty() &&
-                                             gameObject().compareTag(VehicleSettings::playerTag));
-    if (!player) return;
+    if (!isPlayerCar()) return;
     const AIDriver* ai = gameObject().getComponent<AIDriver>();
     if (ai && ai->isActiveAndEnabled()) return;
     const VehicleCommand cmd = playerVehicleInput(engine()).read(engine().input());

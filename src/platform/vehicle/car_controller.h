@@ -91,6 +91,9 @@ private:
     // it has none in the world yet.
     Rigidbody* attachVehicle();
     void readPlayerInput();
+    // A replay's recorder or player sees (and may replace) what the player's car drives by.
+    void tapPlayerInput();
+    bool isPlayerCar() const;
     void turnWheels(float steerInput, float absSpeed, float dt);
     void applyWheelForces(float drive, float braking, float handbrakeInput, float dt);
     void applyAntiRoll();

@@ -57,6 +57,22 @@ private:
     std::shared_ptr<SteeringSource> wheel_, tilt_;
 };
 
+// What the player's car drives by in one physics step, after the player's controls or a driver
+// (--autodrive) have set it: the level at which replays record and play back runs, so a change
+// to how keys become inputs never invalidates a recorded run.
+struct DrivenStep {
+    float throttle = 0, brake = 0, steer = 0, handbrake = 0;
+    bool byPlayer = false;  // the player's controls, not a driver, set it
+};
+
+// Sees every physics step of the player's car and may replace its inputs (a replay playing
+// back). An engine service: at most one per run.
+class DrivingTap {
+public:
+    virtual ~DrivingTap() = default;
+    virtual void step(DrivenStep& inputs) = 0;
+};
+
 // The mapper player cars use: the engine's VehicleInput service if one was provided, otherwise
 // one shared DefaultVehicleInput.
 const VehicleInput& playerVehicleInput(const class Engine& engine);

@@ -140,6 +140,26 @@ TEST(TextureGenerator, GridsAsFineAsThePixelsOrFinerStillBuild) {
             << generator << ": " << err;
 }
 
+// The course overviews the tools draw: read as drawn, top row first, with mips, and only from
+// inside the assets folder.
+TEST(RenderAssets, APictureUnderTheAssetsFolderLoadsTopRowFirst) {
+    Assets::setRoot(QV_SOURCE_ASSETS);
+    std::string error;
+    const auto t = loadTextureAsset("courses/course3_overview.png", error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->width(), 256);
+    EXPECT_EQ(t->height(), 256);
+    EXPECT_EQ(t->mips.back().width, 1);
+    // Downtown Dash starts (green) at the bottom of its overview and ends (white) at the top.
+    const glm::vec4 start = t->mips[0].pixel(92, 240), finish = t->mips[0].pixel(128, 15);
+    EXPECT_GT(start.g, start.r + 0.2f) << start.r << " " << start.g;
+    EXPECT_GT(std::min({finish.r, finish.g, finish.b}), 0.9f);
+    EXPECT_FALSE(loadTextureAsset("../assets/courses/course3_overview.png", error));
+    EXPECT_NE(error.find("may not leave"), std::string::npos) << error;
+    EXPECT_FALSE(loadTextureAsset("courses/nothing.png", error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
 TEST(RenderAssets, SkiesAndMaterialsLoadAndBadNamesAreRefused) {
     registerAllTypes();
     Assets::setRoot(QV_SOURCE_ASSETS);

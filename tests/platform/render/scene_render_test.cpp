@@ -130,6 +130,21 @@ TEST_F(SceneRender2, TextureOffsetMovesThePattern) {
     EXPECT_EQ(mat->mainTextureOffset, glm::vec2(0));
 }
 
+// A see-through mesh (a ghost car) is blended over what lies behind it, even when it comes
+// first in the lists, and hides nothing: a solid box behind it still shows through.
+TEST_F(SceneRender2, ASeeThroughMeshBlendsOverWhatIsBehindIt) {
+    addCamera("cam", {0, 0, -6}, {0, 0, 0});
+    GameObject* ghost = addUnlitBox("ghost", {0, 0, -2}, 2, {0, 0, 1, 1}, "t_ghost_blue");
+    ghost->getComponent<MeshRenderer>()->color.a = 0.5f;  // as the ghost's parts are tinted
+    addUnlitBox("wall", {0, 0, 2}, 6, {1, 0, 0, 1}, "t_wall_red");
+    const glm::vec3 through = meanColor(frame("ghost"), 76, 41, 84, 49);
+    EXPECT_NEAR(through.r, 0.5f, 0.1f) << "the red wall shows through the ghost";
+    EXPECT_NEAR(through.b, 0.5f, 0.1f) << "and the ghost's blue over it";
+    ghost->getComponent<MeshRenderer>()->color.a = 1;
+    const glm::vec3 solid = meanColor(frame("solid"), 76, 41, 84, 49);
+    EXPECT_LT(solid.r, 0.1f) << "a solid box hides the wall";
+}
+
 TEST_F(SceneRender2, PictureInPictureShowsItsOwnView) {
     RenderSettings::setSkybox(plainSky("t_sky_pip", {0.1f, 0.2f, 0.8f, 1}, {0.6f, 0.7f, 0.9f, 1}));
     addCamera("main", {0, 0, 0}, {0, 0, 0});

@@ -440,8 +440,14 @@ struct GlRenderBackend::Impl : UiPainter {
         stats->drawCalls++;
     }
 
+    int translucentMeshes_ = 0;  // seen by the last opaque pass
+
+    // Opaque meshes, or (translucent) the ones whose colour is see-through: those go after
+    // everything solid, blended and without writing depth (a ghost car).
     void drawMeshes(const glm::mat4& viewProj, const Frustum& frustum, const SceneLight& l,
-                    glm::vec3 camPos, glm::vec3 camForward) {
+                    glm::vec3 camPos, glm::vec3 camForward, bool translucent = false) {
+        if (translucent && translucentMeshes_ == 0) return;
+        int seeThrough = 0;
         mesh.use();
         glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         setLighting(mesh.light, l, camPos, camForward);
@@ -463,6 +469,9 @@ struct GlRenderBackend::Impl : UiPainter {
             const Material* mat = r.drawnMaterial();
             static const Material plain;
             if (!mat) mat = &plain;
+            const bool clear = mat->color.a * r.color.a < 0.999f;
+            seeThrough += clear ? 1 : 0;
+            if (clear != translucent) return;
             const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
             glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(model));
             glUniformMatrix3fv(mesh.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
@@ -477,6 +486,7 @@ struct GlRenderBackend::Impl : UiPainter {
             stats->triangles += std::size_t(b->count / 3);
             stats->drawCalls++;
         });
+        if (!translucent) translucentMeshes_ = seeThrough;
     }
 
     void drawTerrains(const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
@@ -616,6 +626,14 @@ struct GlRenderBackend::Impl : UiPainter {
         // the pixels that still show sky run its shader (a large saving in software rendering).
         if (cam.clearFlags == CameraClear::Sky) drawSky(viewProj, l, float(engine.time()));
         drawParticles(cam, viewProj, l, camPos);
+        if (translucentMeshes_ > 0) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            drawMeshes(viewProj, frustum, l, camPos, camForward, true);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
         glDisable(GL_SCISSOR_TEST);
         stats->cameras++;
     }
