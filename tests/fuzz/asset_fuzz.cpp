@@ -1,7 +1,7 @@
 // Every kind of data asset, loaded as the game loads it by name. The first byte chooses the
-// kind of the rest: 't' texture, 'm' material, 'k' sky, 'a' sound, 'x' texture set, 'v' car
-// model; any other byte a texture. Loaded assets must be usable: sounds finite and within
-// full scale, textures with a whole mip chain down to 1 x 1.
+// kind of the rest: 't' texture, 'g' picture (PNG), 'm' material, 'k' sky, 'a' sound, 'x'
+// texture set, 'v' car model; any other byte a texture. Loaded assets must be usable: sounds
+// finite and within full scale, textures with a whole mip chain down to 1 x 1.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 'x':
             ws.write("texturesets/fuzz.json", text);
             qv::loadTextureSetAsset("fuzz", error);
+            break;
+        case 'g':
+            ws.write("textures/fuzz.png", text);
+            if (auto t = qv::loadTextureAsset("textures/fuzz.png", error)) checkTexture(*t);
             break;
         case 'v': {
             const auto doc = qv::Json::parse(text, nullptr, false, true);

@@ -1,5 +1,7 @@
 #include "platform/render/texture.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -266,6 +268,8 @@ std::shared_ptr<TextureSet> loadTextureSetAsset(const std::string& name, std::st
 namespace {
 // A picture the tools drew (a course's overview): a PNG under the assets folder, named by its
 // path there.
+constexpr int kLargestPicture = 4096;
+
 std::shared_ptr<Texture> loadPngTexture(const std::string& name, std::string& error) {
     if (name.find("..") != std::string::npos) {
         error = "'" + name + "': a picture name may not leave the assets folder";
@@ -273,6 +277,14 @@ std::shared_ptr<Texture> loadPngTexture(const std::string& name, std::string& er
     }
     const std::string path = Assets::root() + "/" + name;
     int w = 0, h = 0, channels = 0;
+    // The header first: a few bytes can claim a picture of gigabytes, which the decoder would
+    // allocate before finding the pixels missing.
+    if (stbi_info(path.c_str(), &w, &h, &channels) &&
+        (w > kLargestPicture || h > kLargestPicture)) {
+        error = fmt::format("the picture '{}' is {} x {}; at most {} x {}", path, w, h,
+                            kLargestPicture, kLargestPicture);
+        return nullptr;
+    }
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!pixels) {
         error = "cannot read the picture '" + path + "'";

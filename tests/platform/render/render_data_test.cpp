@@ -160,6 +160,16 @@ TEST(RenderAssets, APictureUnderTheAssetsFolderLoadsTopRowFirst) {
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }
 
+// A 69-byte file whose header claims 8192 x 8192 pixels had the decoder reserve 256 MB for
+// them before it found the pixels missing.
+TEST(RenderAssets, APictureLargerThanTheGameUsesIsRefusedFromItsHeader) {
+    Assets::setRoot(std::string(QV_TEST_FIXTURES) + "/assets");
+    std::string error;
+    EXPECT_FALSE(loadTextureAsset("pictures/claims_256mb.png", error));
+    EXPECT_NE(error.find("8192 x 8192; at most 4096 x 4096"), std::string::npos) << error;
+    Assets::setRoot(QV_SOURCE_ASSETS);
+}
+
 TEST(RenderAssets, SkiesAndMaterialsLoadAndBadNamesAreRefused) {
     registerAllTypes();
     Assets::setRoot(QV_SOURCE_ASSETS);
