@@ -193,18 +193,36 @@ def main_menu_scene():
            WARN, 24)
 
     # Settings panel.
-    modal(sc, "SettingPanel", "MenuCanvas", 240, 90, 800, 540)
-    label(sc, "SettingTitle", "SettingPanelBox", 0, 20, 800, 60, "SETTINGS", 44)
+    modal(sc, "SettingPanel", "MenuCanvas", 240, 40, 800, 640)
+    label(sc, "SettingTitle", "SettingPanelBox", 0, 14, 800, 56, "SETTINGS", 44)
     sc.add("Settings", parent="SettingPanelBox",
-           components=[rect(40, 100, 720, 360),
-                       comp("settingspanel", volume="@VolumeValue#Text",
-                            fullscreen="@FullscreenValue#Text",
+           components=[rect(40, 78, 720, 9 * 46),
+                       comp("settingspanel", volume="@VolumeValue#Text", music="@MusicValue#Text",
+                            effects="@EffectsValue#Text", fullscreen="@FullscreenValue#Text",
                             resolution="@ResolutionValue#Text", vsync="@VsyncValue#Text",
                             quality="@QualityValue#Text", steering="@SteeringValue#Text",
-                            ghost="@GhostValue#Text")])
+                            ghost="@GhostValue#Text", note="@SettingNote#Text",
+                            resetPanel="@ResetPanel")])
     settings_rows(sc)
-    button(sc, "SettingClose", "SettingPanelBox", 300, 470, 200, 50, "CLOSE",
+    label(sc, "SettingNote", "SettingPanelBox", 40, 494, 720, 56, "", 18, DIM)
+    settings = "@Settings#settingspanel"
+    button(sc, "SettingReset", "SettingPanelBox", 50, 556, 220, 58, "RESET TO DEFAULTS",
+           [(settings, "askReset")], STEEL, 22)
+    button(sc, "SettingControls", "SettingPanelBox", 290, 556, 220, 58, "CONTROLS",
+           [("@ControlsPanel#controlspanel", "open")], STEEL, 22)
+    button(sc, "SettingClose", "SettingPanelBox", 530, 556, 220, 58, "CLOSE",
            [("@Menu#mainmenu", "CrossSetting")], STEEL, 24)
+    # Resetting asks first, over the whole settings panel.
+    sc.add("ResetPanel", parent="SettingPanel", active=False,
+           components=[fill(), image("#05080fd8", 0)])
+    panel(sc, "ResetPanelBox", "ResetPanel", 390, 250, 500, 220, "#24344f")
+    label(sc, "ResetQuestion", "ResetPanelBox", 30, 24, 440, 90,
+          "RESET EVERY SETTING TO ITS DEFAULT?", 26)
+    button(sc, "ResetYes", "ResetPanelBox", 40, 136, 200, 60, "RESET", [(settings, "confirmReset")],
+           WARN, 24)
+    button(sc, "ResetNo", "ResetPanelBox", 260, 136, 200, 60, "KEEP", [(settings, "cancelReset")],
+           GO, 24)
+    controls_panel(sc)
 
     # Quit panel with the promotions carousel and the alternating promotion buttons.
     modal(sc, "QuitPanel", "MenuCanvas", 190, 60, 900, 600,
@@ -236,30 +254,76 @@ def main_menu_scene():
            [("@Menu#mainmenu", "OffNoRewardPanel")], STEEL, 28)
 
     sc.add("Share", components=[comp("Share")])
-    sc.add("MenuTune", components=[comp("AudioSource", clip="menu_tune", loop=True, playOnAwake=True,
+    sc.add("MenuTune", components=[comp("AudioSource", clip="menu_tune", loop=True, playOnAwake=True, music=True,
                                         volume=0.6)])
     sc.add("Analytics", components=[comp("GameAnalytics")])
     sc.add("Ads", components=[comp("Ads_Manager", enableTestMode=True)])
     sc.add("Menu", components=[comp("mainmenu", mainmenupanel="@MenuPanel",
                                     loadingpanel0="@LoadingPanel", settingPanel="@SettingPanel",
                                     quitpanel="@QuitPanel", Particles="@Particles",
-                                    totalscore="@TotalScore#Text", soundof="@SoundOf",
+                                    totalscore="@TotalScore#Text",
+                                    scoreCaption="@ScoreCaption#Text", soundof="@SoundOf",
                                     soundon="@SoundOn", noRewardPanel="@NoRewardPanel")])
+    # Notices over every panel: a page no browser could open, a share that went to the clipboard.
+    sc.add("NoticeCanvas", components=[comp("Canvas", referenceResolution=[1280, 720], match=0.5,
+                                            sortOrder=20),
+                                       comp("NoticeBanner", panel="@NoticeBox",
+                                            message="@NoticeText#Text")])
+    sc.add("NoticeBox", parent="NoticeCanvas", active=False,
+           components=[rect(240, 468, 800, 76), image("#0b1220f0", 14, raycast=False)])
+    sc.add("NoticeText", parent="NoticeBox",
+           components=[comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], pivot=[0.5, 0.5],
+                            anchoredPosition=[0, 0], sizeDelta=[-24, -8]),
+                       text("", 19)])
     return sc
 
 
 def settings_rows(sc):
-    """One row per setting: its name, its value and a button that steps the value."""
-    rows = [("Volume", "MASTER VOLUME", "nextVolume"), ("Fullscreen", "FULLSCREEN", "toggleFullscreen"),
-            ("Resolution", "RESOLUTION", "nextResolution"), ("Vsync", "VSYNC", "toggleVsync"),
-            ("Quality", "GRAPHICS QUALITY", "nextQuality"), ("Steering", "STEERING", "nextSteering"),
-            ("Ghost", "GHOST OF THE BEST RUN", "toggleGhost")]
+    """One row per setting: its name, a button that steps it back, its value, one that steps it on."""
+    rows = [("Volume", "MASTER VOLUME", "volumeDown", "volumeUp"),
+            ("Music", "MUSIC VOLUME", "musicDown", "musicUp"),
+            ("Effects", "EFFECTS VOLUME", "effectsDown", "effectsUp"),
+            ("Fullscreen", "FULLSCREEN", "toggleFullscreen", "toggleFullscreen"),
+            ("Resolution", "RESOLUTION", "previousResolution", "nextResolution"),
+            ("Vsync", "VSYNC", "toggleVsync", "toggleVsync"),
+            ("Quality", "GRAPHICS QUALITY", "previousQuality", "nextQuality"),
+            ("Steering", "STEERING", "previousSteering", "nextSteering"),
+            ("Ghost", "GHOST OF THE BEST RUN", "toggleGhost", "toggleGhost")]
+    for i, (oid, cap, down, up) in enumerate(rows):
+        y = i * 46
+        label(sc, oid + "Name", "Settings", 0, y, 300, 44, cap, 22, DIM, "middleLeft")
+        button(sc, oid + "Down", "Settings", 330, y + 3, 56, 38, "<",
+               [("@Settings#settingspanel", down)], STEEL, 24)
+        label(sc, oid + "Value", "Settings", 394, y, 242, 44, "", 22, INK, "middleCenter")
+        button(sc, oid + "Up", "Settings", 644, y + 3, 56, 38, ">",
+               [("@Settings#settingspanel", up)], STEEL, 24)
+
+
+def controls_panel(sc):
+    """The controls screen: each action's keys, a marker for keys two actions share, CHANGE."""
+    rows = [("Throttle", "THROTTLE", "rebindThrottle"), ("Brake", "BRAKE / REVERSE", "rebindBrake"),
+            ("Left", "STEER LEFT", "rebindLeft"), ("Right", "STEER RIGHT", "rebindRight"),
+            ("Handbrake", "HANDBRAKE", "rebindHandbrake"), ("Pause", "PAUSE", "rebindPause")]
+    controls = "@ControlsPanel#controlspanel"
+    sc.add("ControlsPanel", parent="MenuCanvas", active=False,
+           components=[fill(), image("#05080fd8", 0),
+                       comp("controlspanel", keyTexts=["@%sKeys#Text" % r[0] for r in rows],
+                            conflictTexts=["@%sClash#Text" % r[0] for r in rows],
+                            prompt="@ControlsPrompt#Text")])
+    panel(sc, "ControlsPanelBox", "ControlsPanel", 190, 50, 900, 620, "#1c2940")
+    label(sc, "ControlsTitle", "ControlsPanelBox", 0, 14, 900, 56, "CONTROLS", 44)
     for i, (oid, cap, method) in enumerate(rows):
-        y = i * 52
-        label(sc, oid + "Name", "Settings", 0, y, 330, 46, cap, 24, DIM, "middleLeft")
-        label(sc, oid + "Value", "Settings", 340, y, 220, 46, "", 24, INK, "middleCenter")
-        button(sc, oid + "Button", "Settings", 580, y + 3, 140, 40, "CHANGE",
-               [("@Settings#settingspanel", method)], STEEL, 20)
+        y = 84 + i * 58
+        label(sc, oid + "Action", "ControlsPanelBox", 40, y, 270, 48, cap, 22, DIM, "middleLeft")
+        label(sc, oid + "Keys", "ControlsPanelBox", 320, y, 260, 48, "", 24)
+        label(sc, oid + "Clash", "ControlsPanelBox", 590, y, 160, 48, "", 16, WARN)
+        button(sc, "Change" + oid, "ControlsPanelBox", 760, y + 5, 110, 38, "CHANGE",
+               [(controls, method)], STEEL, 18)
+    label(sc, "ControlsPrompt", "ControlsPanelBox", 40, 436, 820, 70, "", 18, ACCENT)
+    button(sc, "ControlsDefaults", "ControlsPanelBox", 140, 530, 280, 58, "DEFAULT KEYS",
+           [(controls, "defaultKeys")], STEEL, 22)
+    button(sc, "ControlsClose", "ControlsPanelBox", 480, 530, 280, 58, "CLOSE",
+           [(controls, "close")], STEEL, 24)
 
 
 # --- garage ---------------------------------------------------------------------------------

@@ -14,6 +14,9 @@ PACKAGES=(
   libstb-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # Packaging and its checks: dpkg-shlibdeps (dpkg-dev), the desktop entry and AppStream
+  # validators, and the GLSL ES compiler every shader is checked with.
+  dpkg-dev desktop-file-utils appstream glslang-tools
 )
 
 missing=()

@@ -1,7 +1,9 @@
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 
+#include "app/bench_race.h"
 #include "app/bench_render.h"
 #include "app/demo.h"
 #include "app/level_outcome.h"
@@ -17,12 +19,14 @@
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics_client.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/app_services.h"
 #include "platform/services/display_ads.h"
+#include "platform/services/notices.h"
 #include "platform/services/sponsor_reel.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/user_settings.h"
@@ -94,7 +98,9 @@ void provideServices(Engine& engine, const Options& opt, const std::string& data
     engine.provide<AppServices>(std::make_shared<DesktopAppServices>(
         DesktopAppServices::Config{.offline = opt.offline, .online = opt.online}));
     engine.provide<DisplayAdClient>(std::make_shared<DesktopDisplayAds>());
-    engine.provide<AndroidBridge>(std::make_shared<DesktopAndroidBridge>());
+    auto notices = std::make_shared<Notices>();
+    engine.provide<Notices>(notices);
+    engine.provide<AndroidBridge>(std::make_shared<DesktopAndroidBridge>(notices));
     auto settings = std::make_shared<UserSettingsStore>(userSettingsPath(opt, dataDir));
     applyUserSettings(engine, settings->settings());
     engine.provide<UserSettingsStore>(settings);
@@ -154,12 +160,15 @@ int startScene(Engine& engine, const Options& opt) {
         return 2;
     }
     const std::string start = !opt.benchRender.empty() ? opt.benchRender
+                              : !opt.benchRace.empty() ? opt.benchRace
                               : opt.scene.empty()      ? build[0]
                                                        : opt.scene;
     if (!engine.scenes().loadNow(start)) {
         std::fprintf(stderr, "quorvane: cannot start scene '%s'\n", start.c_str());
         return 2;
     }
+    // Buffers, textures and the driver's shader builds now, not in the first frame.
+    if (Renderer* r = engine.system<Renderer>()) r->prepare();
     return 0;
 }
 
@@ -213,11 +222,46 @@ int endRun(Engine& engine, const Options& opt, int status) {
     return status;
 }
 
+// A race benchmark drives with the autodriver, and a level scene named sceneN plays level N
+// unless --level says otherwise.
+void prepareRaceBench(Options& opt) {
+    if (opt.benchRace.empty()) return;
+    opt.autodrive = true;
+    const std::string& s = opt.benchRace;
+    if (!opt.level && s.size() > 5 && s.compare(0, 5, "scene") == 0) {
+        int n = 0;
+        for (std::size_t i = 5; i < s.size() && n <= 20; ++i) {
+            if (s[i] < '0' || s[i] > '9') return;
+            n = n * 10 + (s[i] - '0');
+        }
+        if (n >= 1 && n <= 20) opt.level = n;
+    }
+}
+
+// Logs, once, how long after launch the first picture was shown (--verbose prints it).
+class FirstFrameReport : public EngineSystem {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit FirstFrameReport(Clock::time_point launched) : launched_(launched) {}
+    void endFrame() override {
+        if (done_) return;
+        done_ = true;
+        log::infof("first frame presented {:.1f} ms after launch",
+                   std::chrono::duration<double, std::milli>(Clock::now() - launched_).count());
+    }
+
+private:
+    Clock::time_point launched_;
+    bool done_ = false;
+};
+
 }  // namespace
 
 int runGame(const Options& given, const char* argv0) {
+    const auto launched = std::chrono::steady_clock::now();
     Options opt = given;
     if (opt.demo) prepareDemo(opt);
+    prepareRaceBench(opt);
     if (opt.help || opt.version) return printInfo(opt);
     const std::string dataDir = resolveDataDir(opt.dataDir);
     // A second copy on the same folder would overwrite the first one's score: it does not start.
@@ -235,6 +279,8 @@ int runGame(const Options& given, const char* argv0) {
     std::signal(SIGXFSZ, SIG_IGN);
     LogSetup logs(dataDir, !opt.demo, opt.verbose);
     Assets::setRoot(resolveAssetsDir(opt.assets, argv0));
+    // Which copy of the data a run uses is the first thing to know of an installed game.
+    log::infof("game data: {}", Assets::root());
     try {
         registerAllTypes();
     } catch (const RegistrationError& e) {
@@ -254,7 +300,14 @@ int runGame(const Options& given, const char* argv0) {
             return 1;
         }
     }
-    auto display = Display::open({opt.headless, opt.offscreen, dataDir, {1280, 720}});
+    const glm::ivec2 size = opt.width ? glm::ivec2(opt.width, opt.height) : glm::ivec2(0);
+    const bool bench = !opt.benchRace.empty() || !opt.benchRender.empty();
+    auto display = Display::open({.headless = opt.headless,
+                                  .offscreen = opt.offscreen,
+                                  .dataDir = dataDir,
+                                  .offscreenSize = opt.width ? size : glm::ivec2(1280, 720),
+                                  .windowSize = size,
+                                  .uncapped = bench});
     if (replay && display->mode() != DisplayMode::Window) {
         // Without a window a replay plays its level to the end (and a little over, for a run
         // that does not end); in a window it stays on the result until the window closes.
@@ -262,12 +315,21 @@ int runGame(const Options& given, const char* argv0) {
         if (!opt.frames && !opt.seconds) opt.frames = long(replay->frames.size()) + 600;
     }
     const std::unique_ptr<Engine> engine = makeEngine(opt, dataDir, *display, replay.get());
+    engine->addSystem(std::make_unique<FirstFrameReport>(launched));
     if (replay)
         startReplay(*engine, replay);
     else if (const int status = startScene(*engine, opt))
         return status;
 
     if (!opt.benchRender.empty()) return runRenderBench(*engine, opt.frames.value_or(600));
+    if (!opt.benchRace.empty()) {
+        // A script's steps come first (a call step, such as switching the extra views on, runs
+        // no frame, so the timing still starts at the first frame after the load).
+        if (const int status = runScript(*engine, opt)) return status;
+        const int status = runRaceBench(*engine, opt.frames.value_or(600));
+        saveStore(*engine);
+        return status;
+    }
     if (opt.demo) {
         const int result = runDemo(*engine, opt.seconds.value_or(240.0));
         saveStore(*engine);

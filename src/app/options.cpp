@@ -112,6 +112,21 @@ const std::vector<OptionSpec>& optionTable() {
          "--load-delay takes a number of seconds"},
         {"--bench-render", "SCENE", "render benchmark of a scene (with --frames, --offscreen)",
          text(&Options::benchRender)},
+        {"--bench-race", "SCENE",
+         "race benchmark: the autodriver races the level (with --frames, --size)",
+         text(&Options::benchRace)},
+        {"--size", "WxH", "picture size in pixels (offscreen, or a window not remembered)",
+         [](Options& o, const std::string& v) {
+             const auto x = v.find('x');
+             long w = 0, h = 0;
+             if (x == std::string::npos || !parseNumber(v.substr(0, x), w) ||
+                 !parseNumber(v.substr(x + 1), h) || w < 16 || h < 16 || w > 16384 || h > 16384)
+                 return false;
+             o.width = int(w);
+             o.height = int(h);
+             return true;
+         },
+         "--size takes WIDTHxHEIGHT in pixels, 16 to 16384 each"},
         {"--verbose", "", "print the whole log on stderr, not only warnings and errors",
          flag(&Options::verbose)},
         {"--help", "", "this text", flag(&Options::help), {}, "-h"},

@@ -27,6 +27,8 @@ struct Options {
     std::string assets;         // assets folder; found next to the binary or the sources
     std::string videoAdResult;  // finished | skipped | failed
     std::string benchRender;    // scene name for --bench-render
+    std::string benchRace;      // scene name for --bench-race
+    int width = 0, height = 0;  // --size: the picture's size; 0 keeps the default
     std::string replay;         // a recorded run to play back
     double loadDelay = 0;       // extra seconds each background load pretends to take
 

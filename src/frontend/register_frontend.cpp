@@ -3,6 +3,7 @@
 #include "frontend/car_info_panel.h"
 #include "frontend/car_turntable.h"
 #include "frontend/click_sound.h"
+#include "frontend/controls_panel.h"
 #include "frontend/garage.h"
 #include "frontend/level_selection.h"
 #include "frontend/level_tile.h"
@@ -33,6 +34,7 @@ void registerFrontendTypes(Registry& r) {
     registerType<CarTurntable>(r, "carrorate_garage");
     registerType<LevelSelection>(r, "levelselection");
     registerType<SettingsPanel>(r, "settingspanel");
+    registerType<ControlsPanel>(r, "controlspanel");
     registerType<CarInfoPanel>(r, "carinfo");
 }
 

@@ -32,6 +32,7 @@
 #include "platform/services/url_opener.h"
 #include "platform/services/user_settings.h"
 #include "platform/services/video_ad_client.h"
+#include "platform/vehicle/key_bindings.h"
 #include "platform/ui/graphic.h"
 
 namespace qv {
@@ -220,6 +221,9 @@ void GameManager::update() {
         firstFrameTime_ = now;
     }
     if (now + 1e-9 >= firstFrameTime_ + kTimerStopDelay) setActive(timerstop, true);
+    // The pause key works like the HUD's pause button while the race is on, and resumes.
+    const bool racing = !finishReached_ && !failed_;
+    if (racing && activeKeyBindings().pressed(engine().input(), DriveAction::Pause)) pause();
 }
 
 void GameManager::onTriggerEnter(Collider& other) {

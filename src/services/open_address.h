@@ -1,6 +1,6 @@
 #pragma once
-// Opens a web page through the engine's UrlOpener; without one (small tests) the request is
-// logged and dropped.
+// Opens a web page through the engine's UrlOpener. Where none can open it, the request is
+// logged and the player is told, with the address, through the engine's Notices.
 #include <string_view>
 
 namespace qv {

@@ -5,6 +5,7 @@
 #include "services/ads_manager.h"
 #include "services/exit_carousel.h"
 #include "services/house_promotions.h"
+#include "services/notice_banner.h"
 #include "services/share.h"
 #include "services/take_screenshot.h"
 
@@ -17,6 +18,7 @@ void registerServiceTypes(Registry& r) {
     registerType<ExitCarousel>(r, "ExitAds");
     registerType<HousePromotions>(r, "CustomAds");
     registerType<Share>(r, "Share");
+    registerType<NoticeBanner>(r, "NoticeBanner");
     registerType<TakeScreenshot>(r, "TakeScreenshot");
 }
 

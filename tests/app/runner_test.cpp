@@ -249,6 +249,11 @@ TEST(Options, ParseAndReject) {
         {{"-h", "--until-outcome"}, true, ""},
         {{"--fly"}, false, "unknown option --fly (see --help)"},
         {{"--headless", "-x"}, false, "unknown option -x (see --help)"},
+        {{"--size", "1920x1080"}, true, ""},
+        {{"--size", "1920"}, false, "--size takes WIDTHxHEIGHT in pixels, 16 to 16384 each"},
+        {{"--size", "0x720"}, false, "--size takes WIDTHxHEIGHT in pixels, 16 to 16384 each"},
+        {{"--size", "1280x72a"}, false, "--size takes WIDTHxHEIGHT in pixels, 16 to 16384 each"},
+        {{"--size", "20000x720"}, false, "--size takes WIDTHxHEIGHT in pixels, 16 to 16384 each"},
     };
     for (const OptionCase& k : cases) {
         std::vector<char*> argv{const_cast<char*>("quorvane")};
@@ -273,8 +278,9 @@ TEST(Options, ParseAndReject) {
 // list is the same text.
 TEST(Options, EveryOptionInTheHelpParses) {
     const std::map<std::string, const char*> sample{
-        {"NAME", "garage"}, {"N", "3"},        {"S", "2"},       {"SECONDS", "0.02"},
-        {"DIR", "/tmp/x"},  {"FILE", "f.txt"}, {"R", "skipped"}, {"SCENE", "scene1"}};
+        {"NAME", "garage"},  {"N", "3"},          {"S", "2"},
+        {"SECONDS", "0.02"}, {"DIR", "/tmp/x"},   {"FILE", "f.txt"},
+        {"R", "skipped"},    {"SCENE", "scene1"}, {"WxH", "640x360"}};
     const std::string help = usage();
     std::istringstream lines(help);
     std::string line;

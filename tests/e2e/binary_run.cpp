@@ -32,9 +32,14 @@ std::string quoted(const std::string& word) {
 }
 
 BinaryRun runBinary(const fs::path& dir, const std::string& args, const RunOptions& options) {
+    return runProgram(dir, QV_BINARY, args, options);
+}
+
+BinaryRun runProgram(const fs::path& dir, const fs::path& program, const std::string& args,
+                     const RunOptions& options) {
     const fs::path outFile = dir / "out.txt", errFile = dir / "err.txt";
     std::string cmd = options.env.empty() ? "" : options.env + " ";
-    cmd += quoted(QV_BINARY) + " " + args + " >" + quoted(outFile.string());
+    cmd += quoted(program.string()) + " " + args + " >" + quoted(outFile.string());
     cmd += options.mergeOutput ? " 2>&1" : " 2>" + quoted(errFile.string());
     const int raw = std::system(cmd.c_str());
     BinaryRun r;

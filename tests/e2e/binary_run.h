@@ -32,6 +32,9 @@ fs::path freshTestDir();
 // Runs the binary with `args` (shell words, appended as given); its stdout and stderr go to
 // out.txt and err.txt in `dir`.
 BinaryRun runBinary(const fs::path& dir, const std::string& args, const RunOptions& options = {});
+// The same for another program (a packaged copy of the game, a packaging tool).
+BinaryRun runProgram(const fs::path& dir, const fs::path& program, const std::string& args,
+                     const RunOptions& options = {});
 
 // Single-quotes a word for the shell.
 std::string quoted(const std::string& word);

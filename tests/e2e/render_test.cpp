@@ -188,3 +188,33 @@ TEST_F(BinaryRender, ChosenResolutionOpensTheWindowAtThatSize) {
 }
 
 }  // namespace
+
+// The race benchmark: a level scene raced by the autodriver at the size asked, timed from the
+// first frame after the load; switching the six extra views on through a script's call step
+// (no frame) shows in the draw calls, and --verbose reports the first presented frame.
+TEST_F(BinaryRender, RaceBenchmarkPrintsFrameTimesDrawCallsAndMemory) {
+    auto figure = [](const std::string& out, const std::string& label) {
+        const auto at = out.find(label);
+        return at == std::string::npos ? -1.0 : std::stod(out.substr(at + label.size()));
+    };
+    const std::string views = script(
+        "{\"step\": \"call\", \"object\": \"hud/cameraButton\", \"method\": \"buttonPress\"}\n");
+    const Outcome plain =
+        run("", "--bench-race scene1 --frames 12 --offscreen --size 640x360 --verbose");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("bench-race: scene scene1, 640x360, 12 frames"), std::string::npos)
+        << plain.out;
+    EXPECT_GT(figure(plain.out, "fps: "), 0) << plain.out;
+    const double median = figure(plain.out, "median "), worst = figure(plain.out, "worst ");
+    EXPECT_GT(median, 0) << plain.out;
+    EXPECT_GE(worst, median) << plain.out;
+    EXPECT_GT(figure(plain.out, "triangles: "), 1000) << plain.out;
+    EXPECT_GT(figure(plain.out, "peak resident memory: "), 10) << plain.out;
+    EXPECT_NE(plain.err.find("first frame presented "), std::string::npos) << plain.err;
+    const Outcome withViews =
+        run("", "--bench-race scene1 --frames 12 --offscreen --size 640x360 --script " + views);
+    ASSERT_EQ(withViews.status, 0) << withViews.err;
+    EXPECT_GT(figure(withViews.out, "draw calls: "), figure(plain.out, "draw calls: ") + 6)
+        << "six more cameras draw the scene\n"
+        << plain.out << withViews.out;
+}

@@ -185,13 +185,14 @@ TEST_F(FrontendScenesTest, MenuPanelsRewardedVideoAndSettings) {
     ASSERT_TRUE(active("SettingPanel"));
     engine->frame();
     EXPECT_EQ(textOf("VolumeValue"), "100%");
-    tap("MenuCanvas/SettingPanel/SettingPanelBox/Settings/VolumeButton");
-    tap("MenuCanvas/SettingPanel/SettingPanelBox/Settings/SteeringButton");
-    EXPECT_EQ(textOf("VolumeValue"), "0%");
-    EXPECT_EQ(engine->audio().masterVolume(), 0.0f);
+    // The first step down from full volume is one tenth, not all the way to silence.
+    tap("MenuCanvas/SettingPanel/SettingPanelBox/Settings/VolumeDown");
+    tap("MenuCanvas/SettingPanel/SettingPanelBox/Settings/SteeringUp");
+    EXPECT_EQ(textOf("VolumeValue"), "90%");
+    EXPECT_FLOAT_EQ(engine->audio().masterVolume(), 0.9f);
     EXPECT_EQ(textOf("SteeringValue"), "WHEEL");
     UserSettingsStore reread((assets / "settings.json").string());
-    EXPECT_EQ(reread.settings().masterVolume, 0.0f);
+    EXPECT_FLOAT_EQ(reread.settings().masterVolume, 0.9f);
     EXPECT_EQ(reread.settings().steering, "wheel");
     tap("MenuCanvas/SettingPanel/SettingPanelBox/SettingClose");
     EXPECT_FALSE(active("SettingPanel"));

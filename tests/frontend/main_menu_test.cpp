@@ -6,6 +6,7 @@
 #include "platform/ui/graphic.h"
 #include "services/ads_manager.h"
 #include "support/menu_scene.h"
+#include "support/notice_banner_object.h"
 
 namespace qv {
 namespace {
@@ -146,6 +147,40 @@ TEST_F(MainMenuTest, WebPagesQuitAndPlay) {
     menu().play();
     engine->frame();
     EXPECT_EQ(activeScene(), "garage");
+}
+
+// Where no browser can be started, a page button that did nothing would look broken: the
+// banner says so and shows the address to copy, and goes again after its seconds.
+TEST_F(MainMenuTest, WithoutABrowserThePageButtonsShowTheAddressToCopy) {
+    Json objects = menuSceneObjects();
+    for (Json o : {noticeBannerObject(2), object("Notice", Json::array(), false),
+                   textObject("NoticeText", "", "Notice")})
+        objects.push_back(o);
+    scene("mainmenu", objects);
+    struct Case {
+        void (MainMenu::*press)();
+        std::string_view address;
+    } cases[] = {{&MainMenu::RateUs, build_settings::kStoreUrl},
+                 {&MainMenu::MoreGames, build_settings::kMakerStoreUrl},
+                 {&MainMenu::PrivacyPolicy, build_settings::kPrivacyUrl}};
+    for (const Case& c : cases) {
+        for (bool browser : {true, false}) {
+            opener->browserPresent = browser;
+            boot("mainmenu");
+            engine->runFrames(2);
+            (menu().*c.press)();
+            engine->frame();
+            EXPECT_EQ(active("Notice"), !browser) << c.address;
+            if (browser) continue;
+            const std::string& shown = comp<Text>("NoticeText")->text;
+            EXPECT_NE(shown.find("NO WEB BROWSER"), std::string::npos) << shown;
+            EXPECT_NE(shown.find(std::string(c.address)), std::string::npos) << shown;
+            engine->runSeconds(1.9);
+            EXPECT_TRUE(active("Notice"));
+            engine->runSeconds(0.2);
+            EXPECT_FALSE(active("Notice"));
+        }
+    }
 }
 
 TEST_F(MainMenuTest, OfflineTheRewardedVideoShowsThePanelAndCallsNothing) {

@@ -4,9 +4,11 @@
 
 #include "game_data/build_settings.h"
 #include "platform/render/screenshot.h"
+#include "platform/ui/graphic.h"
 #include "services/share.h"
 #include "services/take_screenshot.h"
 #include "support/game_fixture.h"
+#include "support/notice_banner_object.h"
 
 namespace qv {
 namespace {
@@ -51,6 +53,23 @@ TEST_F(ShareTest, OnTheDesktopTheShareLandsOnTheClipboard) {
     engine->frame();
     comp<Share>("ShareButton")->shareText();
     EXPECT_EQ(desktop->clipboard(), "Quorvane\n" + std::string(build_settings::kStoreUrl));
+}
+
+// A share with nothing on screen to show for it looks like a dead button: the banner says where
+// the text went.
+TEST_F(ShareTest, TheBannerSaysTheShareWentToTheClipboard) {
+    scene("menu", Json::array({object("ShareButton", Json::array({component("Share")})),
+                               noticeBannerObject(), object("Notice", Json::array(), false),
+                               textObject("NoticeText", "", "Notice")}));
+    boot("menu");
+    engine->provide<AndroidBridge>(std::make_shared<DesktopAndroidBridge>(notices));
+    engine->frame();
+    EXPECT_FALSE(active("Notice"));
+    comp<Share>("ShareButton")->shareText();
+    engine->frame();
+    EXPECT_TRUE(active("Notice"));
+    EXPECT_EQ(comp<Text>("NoticeText")->text,
+              "COPIED TO THE CLIPBOARD:\nQuorvane\n" + std::string(build_settings::kStoreUrl));
 }
 
 class ScreenshotTest : public GameFixture {

@@ -21,6 +21,7 @@
 #include "platform/services/android_bridge.h"
 #include "platform/services/app_services.h"
 #include "platform/services/display_ads.h"
+#include "platform/services/notices.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/video_ad_client.h"
 #include "register_all.h"
@@ -78,6 +79,7 @@ protected:
         engine->provide<DisplayAdClient>(displayAds);
         engine->provide<UrlOpener>(opener);
         engine->provide<AndroidBridge>(bridge);
+        engine->provide<Notices>(notices);
         ASSERT_TRUE(engine->scenes().loadNow(first)) << first;
     }
 
@@ -113,6 +115,7 @@ protected:
     std::shared_ptr<RecordingDisplayAds> displayAds = std::make_shared<RecordingDisplayAds>();
     std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();
     std::shared_ptr<RecordingAndroidBridge> bridge = std::make_shared<RecordingAndroidBridge>();
+    std::shared_ptr<Notices> notices = std::make_shared<Notices>();
     std::shared_ptr<CaptureSink> logs = std::make_shared<CaptureSink>();
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game_data/car_catalog.h"
+#include "game_data/saved_data.h"
 #include "level/course/car_effects.h"
 #include "level/course/car_model.h"
 #include "level/course/course_mesh.h"
@@ -15,6 +16,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/window/rumble.h"
 
 namespace qv {
 
@@ -135,6 +137,11 @@ CarMotion CarBody::readMotion(CarController& car) {
         lastVelocity_ = velocity;
         lastPosition_ = position;
     }
+    // Time held still (the countdown) is no time in the air.
+    const Rigidbody* body = car.body();
+    const bool free = body && !body->isKinematic();
+    if (free && m.grounded && !lastGrounded_) m.landing = airborne_;
+    airborne_ = m.grounded || !free ? 0.0f : airborne_ + m.dt;
     lastGrounded_ = m.grounded;
     // The boost flag is shared by every car; only the driven one is being pushed.
     m.boost = BoostReceiver::noise == 1 && gameObject().compareTag("Player");
@@ -154,6 +161,16 @@ void CarBody::update() {
         sound->impact = m.impact >= EngineSound::kMinImpact ? m.impact : 0;
         sound->boost = m.boost;
     }
+    if (gameObject().compareTag(tags::kPlayer)) feel(m);
+}
+
+void CarBody::feel(const CarMotion& m) {
+    Rumble* pad = engine().service<Rumble>();
+    if (!pad) return;
+    // A real jump thumps the low motor by its height; a knock buzzes the high one.
+    if (m.landing >= kRumbleAirTime)
+        pad->pulse(std::clamp(m.landing / 1.5f, 0.35f, 1.0f), 0.2f, 180);
+    if (m.impact >= kRumbleImpact) pad->pulse(0.3f, std::clamp(m.impact / 10.0f, 0.4f, 1.0f), 120);
 }
 
 void CarBody::lateUpdate() {

@@ -34,13 +34,20 @@ public:
 
     const CarEffects* effects() const { return effects_.get(); }
 
+    // What the player's pads feel: a landing after this long in the air, a knock that loses
+    // this much speed in a frame (m/s).
+    static constexpr float kRumbleAirTime = 0.4f;
+    static constexpr float kRumbleImpact = 3.0f;
+
 private:
     CarMotion readMotion(CarController& car);
+    void feel(const CarMotion& m);
 
     std::vector<GameObject*> wheels_;
     std::unique_ptr<CarEffects> effects_;
     glm::vec3 lastVelocity_{0}, lastPosition_{0};
     bool lastGrounded_ = true;
+    float airborne_ = 0;  // scaled seconds since the wheels left the ground
     bool built_ = false;
     SiblingComponent<CarController> car_;
     SiblingComponent<EngineSound> sound_;

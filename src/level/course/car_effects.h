@@ -26,6 +26,7 @@ struct CarMotion {
     bool wheelsKnown = false;     // the rear wheels' road contacts below are real
     glm::vec3 rearContacts[2]{};  // world points under the rear wheels
     float dt = 0;                 // scaled seconds since the last frame
+    float landing = 0;            // seconds in the air, in the frame the wheels touch down
 };
 
 class CarEffects {

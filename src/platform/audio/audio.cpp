@@ -39,6 +39,12 @@ void AudioSystem::setMasterVolume(float v) {
     backend_->setListenerVolume(volume_ * master_);
 }
 
+void AudioSystem::setChannelVolumes(float music, float effects) {
+    music_ = std::clamp(music, 0.0f, 1.0f);
+    effects_ = std::clamp(effects, 0.0f, 1.0f);
+    ++channelSerial_;
+}
+
 void AudioListener::lateUpdate() {
     auto& t = transform();
     engine().audio().backend().setListenerPose(t.position(), t.forward(), t.up());
@@ -75,8 +81,15 @@ void AudioSource::onDisable() { engine().audio().backend().detach(*this); }
 
 void AudioSource::onDestroy() { engine().audio().backend().release(*this); }
 
+float AudioSource::mixedVolume() const {
+    const AudioSystem& a = engine().audio();
+    return volume * (music ? a.musicVolume() : a.effectsVolume());
+}
+
 void AudioSource::lateUpdate() {
-    if (spatial) engine().audio().backend().sync(*this);
+    const int serial = engine().audio().channelSerial();
+    if (spatial || serial != channelSerial_) engine().audio().backend().sync(*this);
+    channelSerial_ = serial;
 }
 
 void AudioSource::describe(ClassInfo<AudioSource>& c) {
@@ -86,6 +99,7 @@ void AudioSource::describe(ClassInfo<AudioSource>& c) {
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("spatial", &AudioSource::spatial)
+        .field("music", &AudioSource::music)
         .field("minDistance", &AudioSource::minDistance)
         .field("maxDistance", &AudioSource::maxDistance)
         .method("Play", &AudioSource::play)

@@ -3,11 +3,10 @@
 // holds every source where it is), sources with a clip, and clips as assets. The backend behind
 // AudioSystem is null (silent, headless default) or a real device.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/assets.h"
 #include "platform/core/component.h"
@@ -102,11 +101,19 @@ public:
     // Master volume from the user's settings, multiplied into the listener volume.
     float masterVolume() const { return master_; }
     void setMasterVolume(float v);
+    // The player's music and effects volumes, times each source's own (AudioSource::music
+    // says which it is). Sources pick a change up in their next late update.
+    float musicVolume() const { return music_; }
+    float effectsVolume() const { return effects_; }
+    void setChannelVolumes(float music, float effects);
+    int channelSerial() const { return channelSerial_; }
 
 private:
     std::unique_ptr<AudioBackend> backend_;
     float volume_ = 1.0f;
     float master_ = 1.0f;
+    float music_ = 1.0f, effects_ = 1.0f;
+    int channelSerial_ = 0;
     bool paused_ = false;
 };
 
@@ -125,6 +132,7 @@ public:
     bool loop = false;
     bool playOnAwake = false;
     bool spatial = false;  // 3D world sound; otherwise 2D (UI)
+    bool music = false;    // on the music volume; otherwise on the effects volume
     // Spatial sources: full volume up to minDistance metres, fading with distance beyond it,
     // no further fade past maxDistance.
     float minDistance = 5.0f;
@@ -137,6 +145,8 @@ public:
     bool isPlaying() const;
     // Pushes changed volume, pitch, loop or position to the backend.
     void sync();
+    // What a backend plays it at: `volume` times the player's music or effects volume.
+    float mixedVolume() const;
 
     // Counters the null backend keeps so headless tests see what was asked.
     int playCount() const { return plays_; }
@@ -156,6 +166,7 @@ private:
     int plays_ = 0;
     int oneShots_ = 0;
     bool playing_ = false;
+    int channelSerial_ = 0;  // the channel volumes last pushed to the backend
 };
 
 }  // namespace qv

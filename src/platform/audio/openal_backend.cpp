@@ -331,7 +331,7 @@ void OpenALBackend::play(AudioSource& s) {
     d_->unhold(slot.source);
     alSourcei(slot.source, AL_BUFFER, ALint(d_->bufferFor(*s.clip)));
     alSourcei(slot.source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
-    Impl::applyParams(slot.source, s, s.volume);
+    Impl::applyParams(slot.source, s, s.mixedVolume());
     alSourcePlay(slot.source);
     // Started under the pause: held at its first sample until the listener resumes.
     if (d_->paused) d_->hold(slot.source);
@@ -347,7 +347,7 @@ void OpenALBackend::playOneShot(AudioSource& s, const AudioClip& clip, float vol
     v.startedAt = ++d_->oneShotCounter;
     alSourcei(v.source, AL_BUFFER, ALint(d_->bufferFor(clip)));
     alSourcei(v.source, AL_LOOPING, AL_FALSE);
-    Impl::applyParams(v.source, s, s.volume * volume);
+    Impl::applyParams(v.source, s, s.mixedVolume() * volume);
     alSourcePlay(v.source);
 }
 
@@ -374,7 +374,7 @@ void OpenALBackend::sync(AudioSource& s) {
     if (!slot) return;
     d_->use();
     alSourcei(slot->source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
-    Impl::applyParams(slot->source, s, s.volume);
+    Impl::applyParams(slot->source, s, s.mixedVolume());
 }
 
 bool OpenALBackend::isPlaying(const AudioSource& s) const {

@@ -42,6 +42,7 @@ public:
         return it == axes_.end() ? 0.0f : it->second;
     }
     const std::unordered_set<std::string>& heldKeys() const { return held_; }
+    const std::unordered_set<std::string>& pressedKeys() const { return pressed_; }
     bool anyKeyDown() const { return !pressed_.empty(); }
 
 private:

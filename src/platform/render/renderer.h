@@ -31,6 +31,7 @@ struct FrameStats {
     std::size_t triangles = 0;  // in the last frame
     int drawCalls = 0;
     int cameras = 0;
+    int uploads = 0;  // meshes, textures and terrain patches sent to the GPU in the last frame
 };
 
 // What there is to draw: the renderer keeps these lists as components come and go.
@@ -61,6 +62,12 @@ public:
     virtual glm::ivec2 size() const = 0;
     virtual void drawFrame(Engine& engine, const RenderScene& scene, FrameStats& stats) = 0;
     virtual void present() {}
+    // Draws the scene once where nobody sees it, so that what its first frame would otherwise
+    // do (uploads, the driver's shader builds) is done now, during the load.
+    virtual void prepare(Engine& engine, const RenderScene& scene) {
+        FrameStats scratch;
+        drawFrame(engine, scene, scratch);
+    }
     // The last drawn frame; false when this backend keeps no pixels.
     virtual bool readPixels(FrameImage& out) = 0;
 };
@@ -71,6 +78,7 @@ public:
     const char* name() const override { return "null"; }
     glm::ivec2 size() const override { return size_; }
     void drawFrame(Engine&, const RenderScene&, FrameStats& stats) override { stats.triangles = 0; }
+    void prepare(Engine&, const RenderScene&) override {}
     bool readPixels(FrameImage&) override { return false; }
 
 private:
@@ -83,6 +91,8 @@ public:
     ~Renderer() override;
 
     void render() override;
+    // After a load, before its first frame: see RenderBackend::prepare.
+    void prepare() { backend_->prepare(engine_, scene_); }
     void onComponentAdded(Component& c) override;
     void onComponentRemoved(Component& c) override;
     std::string dumpState() const override;

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/services/notices.h"
 
 namespace qv {
 
@@ -134,9 +135,13 @@ void DesktopAndroidBridge::share(const DesktopIntent& intent) {
     const std::string text = intent.extra(android::kExtraText);
     clipboard_ = subject.empty() ? text : text.empty() ? subject : subject + "\n" + text;
     ++shares_;
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(clipboard_.c_str()) != 0)
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(clipboard_.c_str()) != 0) {
         log::errorf("share: the clipboard refused the text: {}", SDL_GetError());
+        if (notices_) notices_->post("COULD NOT COPY TO THE CLIPBOARD.\nSHARE THIS: " + text);
+        return;
+    }
     log::infof("Copied to the clipboard: {}", subject.empty() ? text : subject);
+    if (notices_) notices_->post("COPIED TO THE CLIPBOARD:\n" + clipboard_);
 }
 
 AndroidBridge& androidBridge(Engine& engine) {

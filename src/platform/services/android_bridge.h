@@ -14,6 +14,7 @@ namespace qv {
 
 class Engine;
 class JavaObject;
+class Notices;
 
 using JavaValue = std::variant<std::monostate, bool, int, std::string, std::shared_ptr<JavaObject>>;
 
@@ -65,6 +66,9 @@ public:
 
 class DesktopAndroidBridge : public AndroidBridge {
 public:
+    // A share tells the player what it did through `notices` (none: only the log says it).
+    explicit DesktopAndroidBridge(std::shared_ptr<Notices> notices = nullptr)
+        : notices_(std::move(notices)) {}
     std::shared_ptr<JavaObject> newObject(const std::string& className,
                                           const std::vector<JavaValue>& args = {}) override;
     JavaValue getStatic(const std::string& className, const std::string& field) override;
@@ -78,6 +82,7 @@ private:
     friend class DesktopActivity;
     void share(const DesktopIntent& intent);
     std::shared_ptr<JavaObject> activity_;
+    std::shared_ptr<Notices> notices_;
     std::string clipboard_;
     int shares_ = 0;
 };

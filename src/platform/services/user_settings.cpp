@@ -13,6 +13,7 @@
 #include "platform/core/damaged_copy.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/vehicle/key_bindings.h"
 #include "platform/vehicle/vehicle_input.h"
 
 namespace qv {
@@ -34,8 +35,15 @@ const std::vector<std::pair<int, int>>& UserSettings::resolutions() {
     return r;
 }
 
+std::map<std::string, std::vector<std::string>> UserSettings::defaultKeys() {
+    return KeyBindings::defaults().toMap();
+}
+
 void UserSettings::sanitise() {
+    keys = KeyBindings::fromMap(keys).toMap();
     masterVolume = std::clamp(masterVolume, 0.0f, 1.0f);
+    musicVolume = std::clamp(musicVolume, 0.0f, 1.0f);
+    effectsVolume = std::clamp(effectsVolume, 0.0f, 1.0f);
     auto in = [](const std::vector<std::string>& list, std::string& v, const char* fallback) {
         if (std::find(list.begin(), list.end(), v) == list.end()) v = fallback;
     };
@@ -114,6 +122,8 @@ void UserSettingsStore::load() {
         const Json j = Json::parse(text);
         UserSettings s;
         s.masterVolume = float(std::clamp(j.value("masterVolume", 1.0), 0.0, 1.0));
+        s.musicVolume = float(std::clamp(j.value("musicVolume", 1.0), 0.0, 1.0));
+        s.effectsVolume = float(std::clamp(j.value("effectsVolume", 1.0), 0.0, 1.0));
         s.fullscreen = j.value("fullscreen", s.fullscreen);
         if (!pixelsIn(j, "width", 320, 16384, s.width) ||
             !pixelsIn(j, "height", 240, 16384, s.height)) {
@@ -128,6 +138,8 @@ void UserSettingsStore::load() {
         s.quality = j.value("quality", s.quality);
         s.steering = j.value("steering", s.steering);
         s.ghost = j.value("ghost", s.ghost);
+        if (j.contains("keys"))
+            s.keys = j.at("keys").get<std::map<std::string, std::vector<std::string>>>();
         s.sanitise();
         settings_ = s;
     } catch (const std::exception& e) {
@@ -153,13 +165,16 @@ bool UserSettingsStore::save() {
     settings_.sanitise();
     const UserSettings& s = settings_;
     const Json j{{"masterVolume", s.masterVolume},
+                 {"musicVolume", s.musicVolume},
+                 {"effectsVolume", s.effectsVolume},
                  {"fullscreen", s.fullscreen},
                  {"width", s.width},
                  {"height", s.height},
                  {"vsync", s.vsync},
                  {"quality", s.quality},
                  {"steering", s.steering},
-                 {"ghost", s.ghost}};
+                 {"ghost", s.ghost},
+                 {"keys", s.keys}};
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);
     const std::string tmp = path_ + ".tmp";
@@ -181,8 +196,10 @@ bool UserSettingsStore::save() {
 
 void applyUserSettings(Engine& engine, const UserSettings& s) {
     engine.audio().setMasterVolume(s.masterVolume);
+    engine.audio().setChannelVolumes(s.musicVolume, s.effectsVolume);
     VehicleSettings::steerByWheel = s.steering == "wheel";
     VehicleSettings::steerByTilt = s.steering == "tilt";
+    activeKeyBindings() = KeyBindings::fromMap(s.keys);
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 // settings.json.damaged-YYYYMMDD-HHMMSS (never deleted, never over an earlier copy). A file or
 // folder that cannot be read at all is left alone: the run keeps the defaults in memory and
 // writes nothing, so the player's file is not replaced by defaults.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,19 @@ namespace qv {
 class Engine;
 
 struct UserSettings {
-    float masterVolume = 1.0f;  // 0..1
+    float masterVolume = 1.0f;   // 0..1
+    float musicVolume = 1.0f;    // 0..1, times the master volume
+    float effectsVolume = 1.0f;  // 0..1, times the master volume
     bool fullscreen = false;
     int width = 1280, height = 720;
     bool vsync = true;
     std::string quality = "high";      // low | medium | high
     std::string steering = "buttons";  // buttons | wheel | tilt
     bool ghost = true;                 // the best run's ghost races along in a level
+    // Driving and pause keys by action (see platform/vehicle/key_bindings.h).
+    std::map<std::string, std::vector<std::string>> keys = defaultKeys();
+
+    static std::map<std::string, std::vector<std::string>> defaultKeys();
 
     static const std::vector<std::string>& qualities();
     static const std::vector<std::string>& steeringModes();
@@ -52,8 +59,9 @@ private:
 // $XDG_CONFIG_HOME/quorvane/settings.json, else ~/.config/quorvane/settings.json.
 std::string defaultUserSettingsPath();
 
-// Puts the settings into effect where the engine can: the master volume and the steering flags.
-// Display mode and quality are read by the window and renderer when they start.
+// Puts the settings into effect where the engine can: the volumes and the steering flags.
+// Display mode and quality are read by the window and renderer when they start; the settings
+// panel also hands the display mode to the window's DisplayControl at once, where there is one.
 void applyUserSettings(Engine& engine, const UserSettings& s);
 
 }  // namespace qv

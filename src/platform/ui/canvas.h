@@ -23,8 +23,15 @@ public:
     // whose keys drive the car).
     bool keyNavigation = true;
 
-    // Canvas units to screen pixels for a screen of this size.
+    // Never scale so far that the reference resolution overflows the screen: on a screen of
+    // another shape (4:3, 21:9) everything placed on the reference area stays visible, with
+    // room to spare on one axis that elements spread into (RectTransform::layoutIn).
+    bool fitReference = true;
+
+    // Canvas units to screen pixels for a screen of this size, by `match` alone.
     float scaleFor(glm::vec2 screenPixels) const;
+    // What the layout uses: scaleFor, held down by fitReference.
+    float layoutScaleFor(glm::vec2 screenPixels) const;
 
     // As of the last layout pass.
     float scaleFactor() const { return scale_; }

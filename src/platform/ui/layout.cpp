@@ -17,6 +17,35 @@ Rect RectTransform::layoutIn(const Rect& parent) const {
     return r;
 }
 
+namespace {
+// Where along the extra room an element sits, from where its centre is in the reference: 0
+// (kept to the near edge) over the first third, 1 (to the far edge) over the last, rising
+// evenly between. Rising, so two elements side by side only move apart; never outside 0..1, so
+// an element inside the reference stays inside the wider parent.
+float edgeFollow(float centreFraction) {
+    return std::clamp((centreFraction - 1.0f / 3.0f) * 3.0f, 0.0f, 1.0f);
+}
+}  // namespace
+
+Rect RectTransform::layoutIn(const Rect& parent, const Rect& reference, Rect& ownReference) const {
+    ownReference = layoutIn(reference);
+    const bool cornerPlaced = anchorMin == glm::vec2(0.0f) && anchorMax == glm::vec2(0.0f);
+    if (!cornerPlaced || parent.size == reference.size) {
+        Rect r = layoutIn(parent);
+        return r;
+    }
+    Rect r = ownReference;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float extra = parent.size[axis] - reference.size[axis];
+        const float offset = ownReference.min[axis] - reference.min[axis];
+        const float centre = reference.size[axis] > 0
+                                 ? (offset + ownReference.size[axis] * 0.5f) / reference.size[axis]
+                                 : 0.0f;
+        r.min[axis] = parent.min[axis] + offset + extra * edgeFollow(centre);
+    }
+    return r;
+}
+
 void RectTransform::describe(ClassInfo<RectTransform>& c) {
     c.field("anchorMin", &RectTransform::anchorMin)
         .field("anchorMax", &RectTransform::anchorMax)
@@ -34,9 +63,18 @@ float Canvas::scaleFor(glm::vec2 screen) const {
     return std::exp2(lw + (lh - lw) * m);
 }
 
+float Canvas::layoutScaleFor(glm::vec2 screen) const {
+    const float s = scaleFor(screen);
+    if (!fitReference || referenceResolution.x <= 0 || referenceResolution.y <= 0 ||
+        screen.x <= 0 || screen.y <= 0)
+        return s;
+    return std::min({s, screen.x / referenceResolution.x, screen.y / referenceResolution.y});
+}
+
 void Canvas::describe(ClassInfo<Canvas>& c) {
     c.field("referenceResolution", &Canvas::referenceResolution)
         .field("match", &Canvas::match)
+        .field("fitReference", &Canvas::fitReference)
         .field("sortOrder", &Canvas::sortOrder)
         .field("textOutline", &Canvas::textOutline)
         .field("keyNavigation", &Canvas::keyNavigation);

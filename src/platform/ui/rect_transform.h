@@ -37,6 +37,14 @@ public:
 
     // This element's rectangle inside a parent rectangle, both in canvas units.
     Rect layoutIn(const Rect& parent) const;
+    // The same inside a parent that the screen's shape has stretched away from `reference`, its
+    // rectangle on a screen of the canvas's reference resolution. An element placed by its
+    // top-left corner (both anchors at 0,0) keeps its size and follows the nearest edge or the
+    // centre of the parent, per axis: left or top in the first third, right or bottom in the
+    // last, the centre halfway, blended in between so that a moving element never jumps. At the
+    // reference size this is exactly layoutIn(parent). `ownReference` gets this element's
+    // rectangle at the reference size.
+    Rect layoutIn(const Rect& parent, const Rect& reference, Rect& ownReference) const;
 
     // Rectangle in canvas units and on the screen in pixels, as of the last layout pass of the
     // UISystem (every frame, and on demand through UISystem::layout()).

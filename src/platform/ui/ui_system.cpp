@@ -150,10 +150,11 @@ void UISystem::layout() {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (Canvas* c : canvases) {
-        const float scale = c->scaleFor(screen_);
+        const float scale = c->layoutScaleFor(screen_);
         c->scale_ = scale;
         c->size_ = screen_ / scale;
         const Rect root{glm::vec2(0), c->size_};
+        const Rect reference{glm::vec2(0), c->referenceResolution};
         GameObject& o = c->gameObject();
         if (RectTransform* rt = o.getComponent<RectTransform>()) {
             rt->canvasRect_ = root;
@@ -161,27 +162,31 @@ void UISystem::layout() {
             order_.push_back(Entry{rt, c, scale});
         }
         for (Transform* child : o.transform().children())
-            visit(child->gameObject(), root, *c, scale);
+            visit(child->gameObject(), root, reference, *c, scale);
     }
 }
 
-void UISystem::visit(GameObject& o, const Rect& parent, Canvas& canvas, float scale) {
+void UISystem::visit(GameObject& o, const Rect& parent, const Rect& parentReference, Canvas& canvas,
+                     float scale) {
     if (!o.activeInHierarchy()) return;
-    Rect r = parent;
+    Rect r = parent, ref = parentReference;
     if (RectTransform* rt = o.getComponent<RectTransform>()) {
-        r = rt->layoutIn(parent);
+        r = rt->layoutIn(parent, parentReference, ref);
         // The transform's scale grows or shrinks the element about its pivot.
         const glm::vec3 s = o.transform().localScale();
         if (s.x != 1.0f || s.y != 1.0f) {
-            const glm::vec2 pivotPoint = r.min + r.size * rt->pivot;
-            r.size *= glm::abs(glm::vec2(s));
-            r.min = pivotPoint - r.size * rt->pivot;
+            for (Rect* each : {&r, &ref}) {
+                const glm::vec2 pivotPoint = each->min + each->size * rt->pivot;
+                each->size *= glm::abs(glm::vec2(s));
+                each->min = pivotPoint - each->size * rt->pivot;
+            }
         }
         rt->canvasRect_ = r;
         rt->screenRect_ = Rect{r.min * scale, r.size * scale};
         order_.push_back(Entry{rt, &canvas, scale});
     }
-    for (Transform* child : o.transform().children()) visit(child->gameObject(), r, canvas, scale);
+    for (Transform* child : o.transform().children())
+        visit(child->gameObject(), r, ref, canvas, scale);
 }
 
 // --- hit testing ---------------------------------------------------------------------------

@@ -143,7 +143,8 @@ private:
         Ref<Component> pressed;  // the handler holding this pointer
         Ref<Component> hovered;
     };
-    void visit(GameObject& o, const Rect& parent, Canvas& canvas, float scale);
+    void visit(GameObject& o, const Rect& parent, const Rect& parentReference, Canvas& canvas,
+               float scale);
     void routeFromInput();
     void updateHover(Pointer& p);
     void cancel(int id);

@@ -8,6 +8,7 @@
 #include "platform/core/statics.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/key_bindings.h"
 
 namespace qv {
 
@@ -18,20 +19,22 @@ std::string VehicleSettings::playerTag;
 void VehicleSettings::registerSlots() {
     StaticSlots::add(steerByTilt, false);
     StaticSlots::add(steerByWheel, false);
+    StaticSlots::add(activeKeyBindings(), KeyBindings::defaults());
 }
 
 VehicleCommand DefaultVehicleInput::read(const Input& in) const {
     VehicleCommand c;
+    const KeyBindings& keys = activeKeyBindings();
     float throttle = in.axis("throttle");
-    if (in.getKey("up") || in.getKey("w")) throttle += 1;
-    if (in.getKey("down") || in.getKey("s")) throttle -= 1;
+    if (keys.held(in, DriveAction::Throttle)) throttle += 1;
+    if (keys.held(in, DriveAction::Brake)) throttle -= 1;
     float steer = in.axis("steer");
-    if (in.getKey("left") || in.getKey("a")) steer -= 1;
-    if (in.getKey("right") || in.getKey("d")) steer += 1;
+    if (keys.held(in, DriveAction::SteerLeft)) steer -= 1;
+    if (keys.held(in, DriveAction::SteerRight)) steer += 1;
     if (VehicleSettings::steerByWheel && wheel_) steer += wheel_->steer();
     if (VehicleSettings::steerByTilt && tilt_) steer += tilt_->steer();
     float handbrake = in.axis("handbrake");
-    if (in.getKey("space")) handbrake = 1;
+    if (keys.held(in, DriveAction::Handbrake)) handbrake = 1;
     c.throttle = std::clamp(throttle, -1.0f, 1.0f);
     c.steer = std::clamp(steer, -1.0f, 1.0f);
     c.brake = std::clamp(in.axis("brake"), 0.0f, 1.0f);

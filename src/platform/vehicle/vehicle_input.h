@@ -45,7 +45,8 @@ public:
 };
 
 // The default mapper. Reads the Input axes "throttle", "steer", "brake", "handbrake" (from
-// on-screen pedals, gamepad or scripts) and the keys up/down/left/right, w/a/s/d and space; adds
+// on-screen pedals, gamepad or scripts) and the keys the player bound (activeKeyBindings(): by
+// default up/down/left/right, w/a/s/d and space); adds
 // the wheel's or tilt's steering when the matching VehicleSettings flag is set.
 class DefaultVehicleInput : public VehicleInput {
 public:

@@ -38,7 +38,7 @@ std::unique_ptr<Display> Display::open(const DisplayRequest& r) {
             log::warningf("no display found; running headless ({})", why);
         return d;
     }
-    auto window = SdlWindow::open(r.dataDir, err);
+    auto window = SdlWindow::open(r.dataDir, err, {r.windowSize, r.uncapped});
     auto backend = window ? GlRenderBackend::create(window, err) : nullptr;
     if (!backend) {
         log::warningf("cannot open the game window ({}); running headless", err);
@@ -65,6 +65,8 @@ std::unique_ptr<InputSource> Display::makeInput() {
 
 Renderer* Display::attach(Engine& engine) {
     if (sdlInput_) engine.provide<TiltSource>(sdlInput_->tiltSource());
+    if (sdlInput_) engine.provide<Rumble>(sdlInput_->rumble());
+    if (window_) engine.provide<DisplayControl>(std::shared_ptr<DisplayControl>(window_));
     if (auto* gl = dynamic_cast<GlRenderBackend*>(backend_.get())) installUiOverlay(engine, *gl);
     return engine.addSystem(std::make_unique<Renderer>(engine, std::move(backend_)));
 }

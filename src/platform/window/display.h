@@ -25,6 +25,10 @@ struct DisplayRequest {
     bool offscreen = false;
     std::string dataDir;
     glm::ivec2 offscreenSize{1280, 720};
+    // A benchmark's window: this size (when not zero) instead of the remembered one, which it
+    // leaves as it was, and no vsync, so frames are not held to the display's rate.
+    glm::ivec2 windowSize{0};
+    bool uncapped = false;
 };
 
 class Display {

@@ -48,13 +48,32 @@ public:
     std::optional<glm::vec3> device, controller;
 };
 
-SdlInput::SdlInput() : tilt_(std::make_shared<Tilt>()) {}
+// The connected controllers' motors; SdlInput keeps the list current as pads come and go.
+class SdlInput::Motors : public Rumble {
+public:
+    void pulse(float low, float high, int ms) override {
+        auto strength = [](float v) {
+            return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f);
+        };
+        for (SDL_GameController* pad : pads)
+            SDL_GameControllerRumble(pad, strength(low), strength(high),
+                                     static_cast<Uint32>(std::max(0, ms)));
+    }
+    std::vector<SDL_GameController*> pads;
+};
+
+SdlInput::SdlInput() : tilt_(std::make_shared<Tilt>()), motors_(std::make_shared<Motors>()) {}
+
+std::shared_ptr<Rumble> SdlInput::rumble() const {
+    return motors_;
+}
 
 std::shared_ptr<TiltSource> SdlInput::tiltSource() const {
     return tilt_;
 }
 
 SdlInput::~SdlInput() {
+    motors_->pads.clear();
     for (auto& [id, c] : controllers_)
         if (c.handle) SDL_GameControllerClose(c.handle);
     if (deviceAccel_) SDL_SensorClose(deviceAccel_);
@@ -94,6 +113,7 @@ void SdlInput::refreshControllerTilt() {
 void SdlInput::removeController(std::int32_t instance) {
     auto it = controllers_.find(instance);
     if (it == controllers_.end()) return;
+    std::erase(motors_->pads, it->second.handle);
     if (it->second.handle) SDL_GameControllerClose(it->second.handle);
     controllers_.erase(it);
     refreshControllerTilt();
@@ -215,6 +235,7 @@ void SdlInput::addController(int deviceIndex) {
         return;
     }
     controllers_[id].handle = gc;
+    motors_->pads.push_back(gc);
     if (SDL_GameControllerHasSensor(gc, SDL_SENSOR_ACCEL))
         SDL_GameControllerSetSensorEnabled(gc, SDL_SENSOR_ACCEL, SDL_TRUE);
     log::infof("controller connected: {}", SDL_GameControllerName(gc));
@@ -230,10 +251,18 @@ void SdlInput::onControllerButton(const SDL_Event& e) {
     auto it = controllers_.find(e.cbutton.which);
     const char* key = controllerKey(e.cbutton.button);
     if (it == controllers_.end() || !key) return;
-    if (e.type == SDL_CONTROLLERBUTTONDOWN)
-        it->second.keys.insert(key);
-    else if (it->second.keys.erase(key) && !sentDown_.count(key))
-        pressedThenReleased_.insert(key);
+    // A and Start also go by names of their own, which the player's keyboard choices never
+    // move: the pad's handbrake and pause keep working whatever keys were bound.
+    const char* own = e.cbutton.button == SDL_CONTROLLER_BUTTON_A       ? "pad_a"
+                      : e.cbutton.button == SDL_CONTROLLER_BUTTON_START ? "pad_start"
+                                                                        : nullptr;
+    for (const char* name : {key, own}) {
+        if (!name) continue;
+        if (e.type == SDL_CONTROLLERBUTTONDOWN)
+            it->second.keys.insert(name);
+        else if (it->second.keys.erase(name) && !sentDown_.count(name))
+            pressedThenReleased_.insert(name);
+    }
 }
 
 void SdlInput::onControllerSensor(const SDL_Event& e) {

@@ -8,7 +8,8 @@
 // Keys are named by SDL's key names in lower case: "up", "w", "space", "escape", "f9",
 // "return", "left shift". A controller drives the same names and axes as the keyboard and the
 // on-screen controls: left stick x "steer", right trigger "throttle", left trigger "brake";
-// d-pad as the arrow keys, A as "space" (handbrake), Start as "escape" (pause).
+// d-pad as the arrow keys, A as "space" (handbrake), Start as "escape" (pause); A and Start
+// also as "pad_a" and "pad_start", which no keyboard binding takes away.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/input.h"
+#include "platform/window/rumble.h"
 #include "platform/window/tilt_source.h"
 
 union SDL_Event;
@@ -54,6 +56,8 @@ public:
 
     // Tilt from the device accelerometer, else from a controller's motion sensor.
     std::shared_ptr<TiltSource> tiltSource() const;
+    // Rumbles every connected controller; safe to keep after the input source is gone.
+    std::shared_ptr<Rumble> rumble() const;
     int controllerCount() const { return static_cast<int>(controllers_.size()); }
 
     float stickDeadZone = 0.15f;
@@ -72,6 +76,7 @@ private:
         std::optional<glm::vec3> accel;
     };
     class Tilt;
+    class Motors;
     glm::vec2 toPixels(glm::vec2 points) const;
     // One handler per kind of event handleEvent takes.
     void onKey(const SDL_Event& e);
@@ -96,6 +101,7 @@ private:
     glm::vec2 pixelsPerPoint_{1};
     glm::vec2 windowPoints_{1280, 720};
     std::shared_ptr<Tilt> tilt_;
+    std::shared_ptr<Motors> motors_;
 };
 
 class Engine;

@@ -17,6 +17,12 @@ struct SdlWindow::Impl {
     bool capFrames = false;  // vsync asked for but not given: pace the swaps ourselves
     Uint64 lastSwap = 0;
 
+    void setVsync(bool on) {
+        const bool synced = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0 && on;
+        if (on && !synced) log::info("vsync is not available; frames are paced at 144 per second");
+        capFrames = on && !synced;
+    }
+
     ~Impl() {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
@@ -67,7 +73,8 @@ SdlWindow::~SdlWindow() {
     if (!dataDir_.empty()) saveWindowSettings(dataDir_, settings_);
 }
 
-std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::string& error) {
+std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::string& error,
+                                           WindowOverride override) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         error = fmt::format("SDL cannot open the display: {}", SDL_GetError());
         return nullptr;
@@ -79,7 +86,14 @@ std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::stri
                             SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
         return nullptr;
     }
-    const WindowSettings s = loadWindowSettings(dataDir);
+    const WindowSettings saved = loadWindowSettings(dataDir);
+    WindowSettings s = saved;
+    if (override.size.x > 0 && override.size.y > 0) {
+        s.width = override.size.x;
+        s.height = override.size.y;
+        s.fullscreen = false;
+    }
+    if (override.uncapped) s.vsync = false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -99,14 +113,13 @@ std::shared_ptr<SdlWindow> SdlWindow::open(const std::string& dataDir, std::stri
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
-    const bool synced = SDL_GL_SetSwapInterval(s.vsync ? 1 : 0) == 0 && s.vsync;
-    if (s.vsync && !synced) log::info("vsync is not available; frames are paced at 144 per second");
-    impl->capFrames = s.vsync && !synced;
+    impl->setVsync(s.vsync);
     // The game keeps the screen awake while it runs (Screen::setNeverSleep can allow sleep).
     Screen::apply();
     auto w = std::shared_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
-    w->settings_ = s;
-    w->dataDir_ = dataDir;
+    w->settings_ = saved;
+    // An overridden window is not remembered: the player's own stays as it was.
+    w->dataDir_ = override.size.x > 0 || override.uncapped ? std::string() : dataDir;
     return w;
 }
 
@@ -138,6 +151,45 @@ void SdlWindow::toggleFullscreen() {
     settings_.fullscreen = !settings_.fullscreen;
     SDL_SetWindowFullscreen(impl_->window,
                             settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+std::vector<std::pair<int, int>> SdlWindow::resolutions() const {
+    std::vector<std::pair<int, int>> out;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(impl_->window));
+    for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+        SDL_DisplayMode m;
+        // A window smaller than the layout's smallest size is no choice worth offering.
+        if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w >= 800 && m.h >= 600)
+            out.emplace_back(m.w, m.h);
+    }
+    if (SDL_DisplayMode desk; out.empty() && SDL_GetDesktopDisplayMode(display, &desk) == 0)
+        out.emplace_back(desk.w, desk.h);
+    std::sort(out.begin(), out.end(), [](auto a, auto b) {
+        return a.first * a.second != b.first * b.second ? a.first * a.second < b.first * b.second
+                                                        : a < b;
+    });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void SdlWindow::apply(const WindowMode& mode) {
+    if (mode.vsync != settings_.vsync) impl_->setVsync(mode.vsync);
+    if (!mode.fullscreen) {
+        if (settings_.fullscreen) SDL_SetWindowFullscreen(impl_->window, 0);
+        SDL_SetWindowSize(impl_->window, mode.width, mode.height);
+        SDL_SetWindowPosition(impl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        settings_.width = mode.width;
+        settings_.height = mode.height;
+    } else if (!settings_.fullscreen) {
+        // Fullscreen covers the desktop at its own size: no mode switch, no blank monitor.
+        SDL_SetWindowFullscreen(impl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    settings_.fullscreen = mode.fullscreen;
+    settings_.vsync = mode.vsync;
+}
+
+bool SdlWindow::vsyncActive() const {
+    return SDL_GL_GetSwapInterval() != 0;
 }
 
 void SdlWindow::pump(SdlInput& input) {

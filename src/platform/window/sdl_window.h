@@ -8,15 +8,24 @@
 
 #include "platform/core/input.h"
 #include "platform/render/gl/gl_surface.h"
+#include "platform/window/display_control.h"
 #include "platform/window/sdl_input.h"
 #include "platform/window/window_settings.h"
 
 namespace qv {
 
-class SdlWindow : public GlSurface {
+// A run that must not change the remembered window (a benchmark): its size when not zero,
+// vsync off when uncapped. Neither is saved.
+struct WindowOverride {
+    glm::ivec2 size{0};
+    bool uncapped = false;
+};
+
+class SdlWindow : public GlSurface, public DisplayControl {
 public:
     // Null with a reason when there is no display or no GL 3.3 context.
-    static std::shared_ptr<SdlWindow> open(const std::string& dataDir, std::string& error);
+    static std::shared_ptr<SdlWindow> open(const std::string& dataDir, std::string& error,
+                                           WindowOverride override = {});
     ~SdlWindow() override;
 
     void makeCurrent() override;
@@ -31,6 +40,10 @@ public:
     void requestQuit() { quit_ = true; }
     void toggleFullscreen();
     const WindowSettings& settings() const { return settings_; }
+
+    std::vector<std::pair<int, int>> resolutions() const override;
+    void apply(const WindowMode& mode) override;
+    bool vsyncActive() const override;
 
     struct Impl;
 

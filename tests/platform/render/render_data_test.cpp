@@ -18,6 +18,7 @@
 #include "platform/physics/terrain.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh_index.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/renderer.h"
@@ -405,6 +406,40 @@ TEST(MeshTest, BoundsFollowEveryChange) {
     m->clear();
     EXPECT_EQ(m->boundsMin(), glm::vec3(0));
     EXPECT_EQ(m->boundsMax(), glm::vec3(0));
+}
+
+// The index buffer shares a corner only between faces on one plane with the same UV there
+// (their normals, each worked out from its own edges, may differ in the last bits):
+// expanded again it gives back the triangle list exactly, and a shape's shared corners are the
+// ones its faces meet at.
+TEST(MeshTest, IndexingSharesOnlyIdenticalCornersAndKeepsTheTriangles) {
+    Mesh bent;  // two triangles on one edge at a fold: same corners, other normals
+    bent.addTriangle({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0}, {1, 0}, {0, 1}, {0, 1, 0});
+    bent.addTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0}, {1, 0}, {0, 1}, {0, 0, -1});
+    struct Case {
+        const char* what;
+        std::shared_ptr<Mesh> mesh;
+        std::size_t distinct;
+    };
+    const Case cases[] = {
+        {"box: four corners a face", Mesh::box({1, 2, 3}), 24},
+        {"plane 3x3: a shared grid", Mesh::plane({4, 4}, 3), 16},
+        {"wedge: three quads, two triangles", Mesh::wedge({1, 1, 2}), 3 * 4 + 2 * 3},
+        {"fold: no corner shared", std::make_shared<Mesh>(bent), 6},
+    };
+    for (const Case& c : cases) {
+        const IndexedVertices iv = indexVertices(c.mesh->vertices);
+        ASSERT_EQ(iv.indices.size(), c.mesh->vertices.size()) << c.what;
+        EXPECT_EQ(iv.vertices.size(), c.distinct) << c.what;
+        for (std::size_t i = 0; i < iv.indices.size(); ++i) {
+            ASSERT_LT(iv.indices[i], iv.vertices.size()) << c.what;
+            const MeshVertex& a = iv.vertices[iv.indices[i]];
+            const MeshVertex& b = c.mesh->vertices[i];
+            EXPECT_TRUE(a.position == b.position && a.uv == b.uv) << c.what << ", corner " << i;
+            EXPECT_LT(glm::distance(a.normal, b.normal), 1e-4f) << c.what << ", corner " << i;
+        }
+    }
+    EXPECT_TRUE(indexVertices({}).vertices.empty());
 }
 
 Terrain* bumpyTerrain(Engine& e, int n, float amplitude) {

@@ -63,6 +63,24 @@ TEST_F(SceneRender, BoxSeenFromOutsideOnEverySide) {
 }
 
 // The renderer keeps its cameras and meshes in lists as they come and go between frames.
+// A scene drawn once during its load (prepare) has nothing left to upload in its first frame;
+// a mesh added later is uploaded in the frame that first draws it, and only then.
+TEST_F(SceneRender, APreparedSceneUploadsNothingInItsFirstFrame) {
+    addCamera("cam", {0, 0, -5}, {0, 0, 0});
+    addUnlitBox("red", {-1, 0, 0}, 1, {1, 0, 0, 1}, "t_prep_red");
+    addUnlitBox("green", {1, 0, 0}, 1, {0, 1, 0, 1}, "t_prep_green");
+    renderer->prepare();
+    EXPECT_EQ(renderer->stats().frames, 0) << "a prepare is no frame";
+    frame("prepared");
+    EXPECT_EQ(renderer->stats().uploads, 0);
+    EXPECT_GT(renderer->stats().drawCalls, 0);
+    addUnlitBox("blue", {0, 1, 0}, 0.5f, {0, 0, 1, 1}, "t_prep_blue");
+    frame("new_box");
+    EXPECT_GE(renderer->stats().uploads, 1) << "the new box's mesh";
+    frame("again");
+    EXPECT_EQ(renderer->stats().uploads, 0);
+}
+
 TEST_F(SceneRender, MeshesAndCamerasComingAndGoingBetweenFrames) {
     RenderSettings::setSkybox(
         plainSky("t_sky_list", {0.1f, 0.2f, 0.8f, 1}, {0.8f, 0.85f, 0.9f, 1}));
@@ -128,6 +146,35 @@ TEST_F(SceneRender2, TextureOffsetMovesThePattern) {
     EXPECT_NEAR(meanColor(after, 120, 15, 130, 25).r, leftBefore, 0.1f);
     // The shared material is untouched: only this renderer's copy scrolled.
     EXPECT_EQ(mat->mainTextureOffset, glm::vec2(0));
+}
+
+// A view under a 32nd of the picture draws less: what would cover under three of its pixels,
+// or starts more than 300 m off, is left out; a larger view draws the same things.
+TEST_F(SceneRender2, SmallViewsLeaveOutWhatTheyWouldHardlyShow) {
+    struct Case {
+        const char* what;
+        glm::vec4 rect;
+        float edge, distance;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"whole picture, a speck far off", {0, 0, 1, 1}, 0.2f, 120, true},
+        {"small view, the same speck", {0, 0, 0.15f, 0.15f}, 0.2f, 120, false},
+        {"small view, a box it shows", {0, 0, 0.15f, 0.15f}, 8, 20, true},
+        {"small view, a big block beyond its reach", {0, 0, 0.15f, 0.15f}, 200, 500, false},
+        {"a quarter of the picture, the big block", {0, 0, 0.5f, 0.5f}, 200, 500, true},
+    };
+    GameObject* cam = addCamera("cam", {0, 0, 0}, {0, 0, 0});
+    for (const Case& c : cases) {
+        cam->getComponent<Camera>()->rect = c.rect;
+        GameObject* box = addUnlitBox("box", {0, 0, c.distance}, c.edge, {0, 1, 0, 1}, "t_box");
+        frame("none");
+        const int withBox = renderer->stats().drawCalls;
+        box->setActive(false);
+        frame("none");
+        EXPECT_EQ(withBox - renderer->stats().drawCalls, c.drawn ? 1 : 0) << c.what;
+        engine->destroyImmediate(box);
+    }
 }
 
 // A see-through mesh (a ghost car) is blended over what lies behind it, even when it comes

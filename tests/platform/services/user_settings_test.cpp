@@ -41,6 +41,8 @@ TEST_F(UserSettingsTest, SavedSettingsComeBackOnTheNextStart) {
         UserSettingsStore s(path);
         EXPECT_EQ(s.settings().masterVolume, 1.0f);  // defaults when there is no file
         s.settings().masterVolume = 0.3f;
+        s.settings().musicVolume = 0.6f;
+        s.settings().effectsVolume = 0.2f;
         s.settings().fullscreen = true;
         s.settings().width = 1920;
         s.settings().height = 1080;
@@ -52,6 +54,8 @@ TEST_F(UserSettingsTest, SavedSettingsComeBackOnTheNextStart) {
     UserSettingsStore again(path);
     const UserSettings& s = again.settings();
     EXPECT_FLOAT_EQ(s.masterVolume, 0.3f);
+    EXPECT_FLOAT_EQ(s.musicVolume, 0.6f);
+    EXPECT_FLOAT_EQ(s.effectsVolume, 0.2f);
     EXPECT_TRUE(s.fullscreen);
     EXPECT_EQ(s.width, 1920);
     EXPECT_EQ(s.height, 1080);
@@ -221,6 +225,28 @@ TEST_F(UserSettingsTest, ApplyingSetsTheMasterVolumeAndTheSteeringFlags) {
         EXPECT_EQ(VehicleSettings::steerByWheel, c.wheel) << c.mode;
         EXPECT_EQ(VehicleSettings::steerByTilt, c.tilt) << c.mode;
     }
+}
+
+// Music and effects each have their own volume: a source plays at its own volume times the one
+// of its kind (the master volume is on the listener, for both).
+TEST_F(UserSettingsTest, MusicAndEffectsSourcesFollowTheirOwnVolume) {
+    Engine engine;
+    GameObject* tune = engine.createObject("Tune");
+    auto* music = tune->addComponent<AudioSource>();
+    music->music = true;
+    music->volume = 0.5f;
+    auto* click = engine.createObject("Click")->addComponent<AudioSource>();
+    click->volume = 0.8f;
+    UserSettings s;
+    s.musicVolume = 0.4f;
+    s.effectsVolume = 0.5f;
+    applyUserSettings(engine, s);
+    EXPECT_FLOAT_EQ(music->mixedVolume(), 0.2f);
+    EXPECT_FLOAT_EQ(click->mixedVolume(), 0.4f);
+    s.musicVolume = 0.0f;
+    applyUserSettings(engine, s);
+    EXPECT_FLOAT_EQ(music->mixedVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(click->mixedVolume(), 0.4f);
 }
 
 TEST_F(UserSettingsTest, ConfigFolderFollowsXdg) {

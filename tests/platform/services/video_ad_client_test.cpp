@@ -77,6 +77,26 @@ TEST(UrlOpening, AcceptsOnlyHttpAndHttpsWithoutControlCharacters) {
     }
 }
 
+// A desktop without xdg-utils: the open fails up front, so the game can say so on screen,
+// instead of starting a child that dies in exec while the button seems to have worked.
+TEST(UrlOpening, TheDesktopOpenerFailsWhenItsProgramIsNotOnPath) {
+    struct Case {
+        const char* program;
+        bool found;
+    } cases[] = {{"sh", true},
+                 {"/bin/sh", true},
+                 {"quorvane-no-such-opener", false},
+                 {"/nonexistent/xdg-open", false},
+                 {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(programOnPath(c.program), c.found) << c.program;
+    DesktopUrlOpener missing("quorvane-no-such-opener");
+    EXPECT_FALSE(missing.open("https://quorvane.games/privacy.html"));
+    RecordingUrlOpener noBrowser;
+    noBrowser.browserPresent = false;
+    EXPECT_FALSE(noBrowser.open("https://quorvane.games/privacy.html"));
+    EXPECT_TRUE(noBrowser.opened().empty());
+}
+
 TEST(BuildSettings, AddressesTheGameOpensAreOpenable) {
     EXPECT_TRUE(isOpenableUrl(std::string(build_settings::kStoreUrl)));
     EXPECT_TRUE(isOpenableUrl(std::string(build_settings::kMakerStoreUrl)));

@@ -15,6 +15,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/gl/shaders.h"
 #include "platform/render/light.h"
+#include "platform/render/mesh_index.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sky.h"
@@ -137,7 +138,8 @@ struct UiProgram : Program {
 // Compiles and links one program and looks its uniforms up.
 template <class P>
 bool buildProgram(P& p, const char* vs, const char* fs, const char* what, std::string& error) {
-    const std::string pre = shaders::shaderPrelude(false);
+    // The same sources serve an OpenGL ES 3 context (Android): only the version line differs.
+    const std::string pre = shaders::shaderPrelude(!epoxy_is_desktop_gl());
     std::string err;
     GLuint v = shaders::compileShader(GL_VERTEX_SHADER, pre + vs, err);
     GLuint f = v ? shaders::compileShader(GL_FRAGMENT_SHADER, pre + fs, err) : 0;
@@ -160,14 +162,36 @@ bool buildProgram(P& p, const char* vs, const char* fs, const char* what, std::s
 }
 
 struct GpuBuffer {
-    GLuint vao = 0, vbo = 0;
-    GLsizei count = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;     // vertices drawn (indices when there is an index buffer)
+    GLenum indexType = 0;  // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT; 0 without indices
     void release() {
+        if (ebo) glDeleteBuffers(1, &ebo);
         if (vbo) glDeleteBuffers(1, &vbo);
         if (vao) glDeleteVertexArrays(1, &vao);
-        vao = vbo = 0;
+        vao = vbo = ebo = 0;
         count = 0;
+        indexType = 0;
     }
+    void draw() const {
+        if (indexType)
+            glDrawElements(GL_TRIANGLES, count, indexType, nullptr);
+        else
+            glDrawArrays(GL_TRIANGLES, 0, count);
+    }
+};
+
+// One mesh renderer as this frame draws it, worked out once for every camera.
+struct MeshDraw {
+    const GpuBuffer* buf;
+    GLuint tex;
+    glm::mat4 model;
+    glm::mat3 normalMat;
+    glm::vec4 uv, color;
+    glm::vec3 centre;
+    float radius;
+    float unlit;
+    bool seeThrough;
 };
 
 struct Frustum {
@@ -239,6 +263,9 @@ struct GlRenderBackend::Impl : UiPainter {
     std::unordered_map<const Terrain*, TerrainEntry> terrains;
     FrameStats* stats = nullptr;
     const RenderScene* scene = nullptr;  // while a frame is drawn
+    std::vector<MeshDraw> meshDraws;     // this frame's, kept to reuse their storage
+    std::vector<std::pair<float, const MeshDraw*>> visibleDraws;  // one camera's, near first
+    std::vector<Camera*> frameCameras;
     std::vector<UiVertex> uiVerts;
     struct UiBatch {
         GLuint tex;
@@ -326,6 +353,7 @@ struct GlRenderBackend::Impl : UiPainter {
         if (!t || t->mips.empty()) return white;
         auto& e = textures[t->serial()];
         if (e.id) return e.id;
+        if (stats) stats->uploads++;
         glGenTextures(1, &e.id);
         glBindTexture(GL_TEXTURE_2D, e.id);
         for (std::size_t l = 0; l < t->mips.size(); ++l)
@@ -360,13 +388,31 @@ struct GlRenderBackend::Impl : UiPainter {
         b.count = count;
     }
 
+    // The mesh's buffers, uploaded as distinct vertices and an index buffer (see mesh_index.h);
+    // again only when the mesh has changed.
     GpuBuffer* meshBuffer(const std::shared_ptr<Mesh>& m) {
         auto& e = meshes[m->serial()];
         if (!e.buf.vao || e.version != m->version()) {
             e.mesh = m;
             e.version = m->version();
-            upload(e.buf, m->vertices.data(), m->vertices.size() * sizeof(MeshVertex),
-                   GLsizei(m->vertices.size()), {{3, 0}, {3, 0}, {2, 0}}, sizeof(MeshVertex));
+            if (stats) stats->uploads++;
+            const IndexedVertices iv = indexVertices(m->vertices);
+            upload(e.buf, iv.vertices.data(), iv.vertices.size() * sizeof(MeshVertex),
+                   GLsizei(iv.vertices.size()), {{3, 0}, {3, 0}, {2, 0}}, sizeof(MeshVertex));
+            if (!e.buf.ebo) glGenBuffers(1, &e.buf.ebo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.buf.ebo);  // kept by the bound vertex array
+            if (iv.vertices.size() <= 0xffff) {
+                const std::vector<std::uint16_t> small(iv.indices.begin(), iv.indices.end());
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(small.size() * 2), small.data(),
+                             GL_STATIC_DRAW);
+                e.buf.indexType = GL_UNSIGNED_SHORT;
+            } else {
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(iv.indices.size() * 4),
+                             iv.indices.data(), GL_STATIC_DRAW);
+                e.buf.indexType = GL_UNSIGNED_INT;
+            }
+            e.buf.count = GLsizei(iv.indices.size());
+            glBindVertexArray(0);
         }
         return &e.buf;
     }
@@ -440,53 +486,98 @@ struct GlRenderBackend::Impl : UiPainter {
         stats->drawCalls++;
     }
 
-    int translucentMeshes_ = 0;  // seen by the last opaque pass
+    // A view under a 32nd of the picture (the extra views; not the rear-view mirror, which a
+    // driver watches) is drawn at lower detail.
+    bool smallView(glm::ivec4 px) const {
+        return std::int64_t(px.z) * px.w * 32 < std::int64_t(fboSize.x) * fboSize.y;
+    }
 
-    // Opaque meshes, or (translucent) the ones whose colour is see-through: those go after
-    // everything solid, blended and without writing depth (a ghost car).
-    void drawMeshes(const glm::mat4& viewProj, const Frustum& frustum, const SceneLight& l,
-                    glm::vec3 camPos, glm::vec3 camForward, bool translucent = false) {
-        if (translucent && translucentMeshes_ == 0) return;
-        int seeThrough = 0;
-        mesh.use();
-        glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        setLighting(mesh.light, l, camPos, camForward);
-        glUniform1i(mesh.tex, 0);
-        glActiveTexture(GL_TEXTURE0);
+    int translucentMeshes_ = 0;  // see-through ones among this frame's draws
+
+    // What every camera of this frame may draw: each enabled mesh renderer's matrices, bounds,
+    // buffers and material values, looked up once a frame rather than once a camera.
+    void gatherMeshDraws() {
+        meshDraws.clear();
+        translucentMeshes_ = 0;
+        static const Material plain;
         scene->meshRenderers.forEach([&](MeshRenderer& r) {
             if (!r.enabled()) return;
             MeshFilter* f = r.filter();
             if (!f) return;
             const std::shared_ptr<Mesh>& m = f->mesh();
             if (!m || m->vertices.empty()) return;
-            const glm::mat4 model = r.transform().localToWorld();
+            MeshDraw d;
+            d.model = r.transform().localToWorld();
             const glm::vec3 lo = m->boundsMin(), hi = m->boundsMax();
-            const glm::vec3 centre = glm::vec3(model * glm::vec4((lo + hi) * 0.5f, 1));
+            d.centre = glm::vec3(d.model * glm::vec4((lo + hi) * 0.5f, 1));
             const glm::vec3 sc = r.transform().lossyScale();
-            const float radius = glm::length(hi - lo) * 0.5f *
-                                 std::max({std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)});
-            if (!frustum.sphereVisible(centre, radius)) return;
+            d.radius = glm::length(hi - lo) * 0.5f *
+                       std::max({std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)});
             const Material* mat = r.drawnMaterial();
-            static const Material plain;
             if (!mat) mat = &plain;
-            const bool clear = mat->color.a * r.color.a < 0.999f;
-            seeThrough += clear ? 1 : 0;
-            if (clear != translucent) return;
-            const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
-            glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(mesh.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-            const glm::vec4 uv(mat->mainTextureScale, mat->mainTextureOffset);
-            glUniform4fv(mesh.uvTransform, 1, glm::value_ptr(uv));
-            glUniform4fv(mesh.color, 1, glm::value_ptr(mat->color * r.color));
-            glUniform1f(mesh.unlit, mat->unlit ? 1.0f : 0.0f);
-            glBindTexture(GL_TEXTURE_2D, texture(mat->mainTexture.get()));
-            GpuBuffer* b = meshBuffer(m);
-            glBindVertexArray(b->vao);
-            glDrawArrays(GL_TRIANGLES, 0, b->count);
-            stats->triangles += std::size_t(b->count / 3);
-            stats->drawCalls++;
+            d.normalMat = glm::transpose(glm::inverse(glm::mat3(d.model)));
+            d.uv = glm::vec4(mat->mainTextureScale, mat->mainTextureOffset);
+            d.color = mat->color * r.color;
+            d.unlit = mat->unlit ? 1.0f : 0.0f;
+            // A see-through colour (a ghost car) goes after everything solid, blended.
+            d.seeThrough = d.color.a < 0.999f;
+            translucentMeshes_ += d.seeThrough ? 1 : 0;
+            d.tex = texture(mat->mainTexture.get());
+            d.buf = meshBuffer(m);
+            meshDraws.push_back(d);
         });
-        if (!translucent) translucentMeshes_ = seeThrough;
+    }
+
+    // The frame's meshes in the frustum, nearest first: the depth test then spares the pixel
+    // shading of what lies behind (software rendering pays for every shaded pixel). A small
+    // view leaves out what would cover less than a few of its pixels... The see-through ones
+    // (translucent) are a pass of their own, furthest first so that each blends over what is
+    // behind it.
+    void drawMeshes(const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
+                    const Frustum& frustum, const SceneLight& l, glm::vec3 camPos,
+                    glm::vec3 camForward, bool translucent = false) {
+        if (translucent && translucentMeshes_ == 0) return;
+        const bool small = smallView(px);
+        const float minPixels = small ? 3.0f : 0.0f;
+        // ... and what starts further off than kSmallViewReach, a few pixels there at most.
+        constexpr float kSmallViewReach = 300.0f;
+        // Pixels per unit of radius at unit distance: half the view's height over tan(fov/2).
+        const float pixelsPerSlope =
+            0.5f * float(px.w) / std::tan(glm::radians(std::max(cam.fieldOfView, 1.0f)) * 0.5f);
+        visibleDraws.clear();
+        for (const MeshDraw& d : meshDraws) {
+            if (d.seeThrough != translucent) continue;
+            if (!frustum.sphereVisible(d.centre, d.radius)) continue;
+            const float dist = glm::length(d.centre - camPos);
+            if (minPixels > 0 && dist > d.radius &&
+                d.radius * pixelsPerSlope < minPixels * (dist - d.radius))
+                continue;
+            if (small && dist - d.radius > kSmallViewReach) continue;
+            visibleDraws.emplace_back(translucent ? -dist : dist - d.radius, &d);
+        }
+        std::stable_sort(visibleDraws.begin(), visibleDraws.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        mesh.use();
+        glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        setLighting(mesh.light, l, camPos, camForward);
+        glUniform1i(mesh.tex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        GLuint boundTex = 0, boundVao = 0;
+        glm::vec4 lastUv(NAN), lastColor(NAN);
+        float lastUnlit = NAN;
+        for (const auto& [depth, d] : visibleDraws) {
+            glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(d->model));
+            glUniformMatrix3fv(mesh.normalMat, 1, GL_FALSE, glm::value_ptr(d->normalMat));
+            if (d->uv != lastUv) glUniform4fv(mesh.uvTransform, 1, glm::value_ptr(lastUv = d->uv));
+            if (d->color != lastColor)
+                glUniform4fv(mesh.color, 1, glm::value_ptr(lastColor = d->color));
+            if (d->unlit != lastUnlit) glUniform1f(mesh.unlit, lastUnlit = d->unlit);
+            if (d->tex != boundTex) glBindTexture(GL_TEXTURE_2D, boundTex = d->tex);
+            if (d->buf->vao != boundVao) glBindVertexArray(boundVao = d->buf->vao);
+            d->buf->draw();
+            stats->triangles += std::size_t(d->buf->count / 3);
+            stats->drawCalls++;
+        }
     }
 
     void drawTerrains(const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
@@ -526,21 +617,24 @@ struct GlRenderBackend::Impl : UiPainter {
             const glm::mat4 model = glm::translate(glm::mat4(1), t->transform().position());
             glUniformMatrix4fv(terrain.model, 1, GL_FALSE, glm::value_ptr(model));
             const glm::vec3 eye = camPos - t->transform().position();
+            // A small view takes coarser levels: four times the error, in pixels far fewer.
+            const float pixelError = t->heightmapPixelError * (smallView(px) ? 4.0f : 1.0f);
             for (std::size_t i = 0; i < e.lod.patches().size(); ++i) {
                 const TerrainPatch& p = e.lod.patches()[i];
                 const glm::vec3 c = t->transform().position() + (p.boundsMin + p.boundsMax) * 0.5f;
                 if (!frustum.sphereVisible(c, glm::length(p.boundsMax - p.boundsMin) * 0.5f + 1))
                     continue;
                 const int level =
-                    TerrainLod::chooseLevel(p, eye, cam.fieldOfView, px.w, t->heightmapPixelError);
+                    TerrainLod::chooseLevel(p, eye, cam.fieldOfView, px.w, pixelError);
                 GpuBuffer& b = e.buffers[i][level];
                 if (!b.vao) {
+                    stats->uploads++;
                     const auto& v = p.levels[level].vertices;
                     upload(b, v.data(), v.size() * sizeof(TerrainVertex), GLsizei(v.size()),
                            {{3, 0}, {3, 0}, {4, 0}}, sizeof(TerrainVertex));
                 }
                 glBindVertexArray(b.vao);
-                glDrawArrays(GL_TRIANGLES, 0, b.count);
+                b.draw();
                 stats->triangles += std::size_t(b.count / 3);
                 stats->drawCalls++;
             }
@@ -620,17 +714,18 @@ struct GlRenderBackend::Impl : UiPainter {
         const glm::vec3 camPos = cam.transform().position();
         const Frustum frustum(viewProj);
         const glm::vec3 camForward = cam.transform().forward();
-        drawMeshes(viewProj, frustum, l, camPos, camForward);
+        drawMeshes(cam, px, viewProj, frustum, l, camPos, camForward);
         drawTerrains(cam, px, viewProj, frustum, l, camPos, camForward);
         // The sky goes after the opaque scene, at the far plane behind the depth test, so only
         // the pixels that still show sky run its shader (a large saving in software rendering).
         if (cam.clearFlags == CameraClear::Sky) drawSky(viewProj, l, float(engine.time()));
-        drawParticles(cam, viewProj, l, camPos);
+        // Dust and sparks would be a few pixels of noise in a small view.
+        if (!smallView(px)) drawParticles(cam, viewProj, l, camPos);
         if (translucentMeshes_ > 0) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            drawMeshes(viewProj, frustum, l, camPos, camForward, true);
+            drawMeshes(cam, px, viewProj, frustum, l, camPos, camForward, true);
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
@@ -672,6 +767,7 @@ struct GlRenderBackend::Impl : UiPainter {
                glm::vec2 uvMax, glm::vec4 color) override {
         auto& e = atlases[atlas.key];
         if (!e.id || e.serial != atlas.serial) {
+            if (stats) stats->uploads++;
             if (!e.id) glGenTextures(1, &e.id);
             e.serial = atlas.serial;
             glBindTexture(GL_TEXTURE_2D, e.id);
@@ -742,6 +838,7 @@ void GlRenderBackend::drawFrame(Engine& engine, const RenderScene& scene, FrameS
     stats.triangles = 0;
     stats.drawCalls = 0;
     stats.cameras = 0;
+    stats.uploads = 0;
     g.collectGarbage();
     g.ensureFbo(g.surface->drawableSize());
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
@@ -757,12 +854,14 @@ void GlRenderBackend::drawFrame(Engine& engine, const RenderScene& scene, FrameS
     // clockwise on screen.
     glFrontFace(GL_CW);
 
-    std::vector<Camera*> cams;
+    std::vector<Camera*>& cams = g.frameCameras;
+    cams.clear();
     scene.cameras.forEach([&cams](Camera& c) {
         if (c.enabled()) cams.push_back(&c);
     });
     std::stable_sort(cams.begin(), cams.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (!cams.empty()) g.gatherMeshDraws();
     for (Camera* c : cams) g.drawCamera(engine, *c);
     if (overlay_) {
         overlay_(engine, g);
@@ -770,6 +869,12 @@ void GlRenderBackend::drawFrame(Engine& engine, const RenderScene& scene, FrameS
     }
     g.stats = nullptr;
     g.scene = nullptr;
+}
+
+void GlRenderBackend::prepare(Engine& engine, const RenderScene& scene) {
+    FrameStats scratch;
+    drawFrame(engine, scene, scratch);
+    glFinish();  // the driver's work for it is done before the first real frame
 }
 
 void GlRenderBackend::present() {

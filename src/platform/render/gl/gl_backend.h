@@ -25,6 +25,7 @@ public:
     glm::ivec2 size() const override;
     void drawFrame(Engine& engine, const RenderScene& scene, FrameStats& stats) override;
     void present() override;
+    void prepare(Engine& engine, const RenderScene& scene) override;
     bool readPixels(FrameImage& out) override;
     std::string describe() const;
 

@@ -53,16 +53,9 @@ bool compileShadersAsGles(std::string& error, bool& skipped) {
         return error = "no OpenGL ES 3 context", false;
     }
     skipped = false;
-    struct Pair {
-        const char *vs, *fs, *what;
-    } pairs[] = {{shaders::kMeshVertex, shaders::kMeshFragment, "mesh"},
-                 {shaders::kTerrainVertex, shaders::kTerrainFragment, "terrain"},
-                 {shaders::kSkyVertex, shaders::kSkyFragment, "sky"},
-                 {shaders::kParticleVertex, shaders::kParticleFragment, "particle"},
-                 {shaders::kUiVertex, shaders::kUiFragment, "ui"}};
     bool ok = true;
-    for (const Pair& p : pairs)
-        if (!compileAndLink(p.vs, p.fs, p.what, error)) {
+    for (const shaders::ProgramSource& p : shaders::allPrograms())
+        if (!compileAndLink(p.vertex, p.fragment, p.name, error)) {
             ok = false;
             break;
         }

@@ -225,4 +225,14 @@ void main() {
 
 const char* const kBlitVertex = kSkyVertex;
 
+const std::vector<ProgramSource>& allPrograms() {
+    static const std::vector<ProgramSource> programs = {
+        {"mesh", kMeshVertex, kMeshFragment},
+        {"terrain", kTerrainVertex, kTerrainFragment},
+        {"sky", kSkyVertex, kSkyFragment},
+        {"particle", kParticleVertex, kParticleFragment},
+        {"ui", kUiVertex, kUiFragment}};
+    return programs;
+}
+
 }  // namespace qv::shaders

@@ -2,6 +2,7 @@
 // Shader sources, written in the subset shared by GLSL 330 core and GLSL ES 3.00 (the Android
 // target): no version line in the source; shaderPrelude() adds it, plus precision for ES.
 #include <string>
+#include <vector>
 
 namespace qv::shaders {
 
@@ -25,5 +26,13 @@ extern const char* const kParticleFragment;
 extern const char* const kBlitVertex;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+
+// Every program the renderer builds, for checks that compile them all.
+struct ProgramSource {
+    const char* name;
+    const char* vertex;
+    const char* fragment;
+};
+const std::vector<ProgramSource>& allPrograms();
 
 }  // namespace qv::shaders
