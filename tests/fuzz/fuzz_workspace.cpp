@@ -1,7 +1,9 @@
 #include "fuzz_workspace.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -45,6 +47,18 @@ void copyJsonFiles(const fs::path& from, const fs::path& to) {
             fs::copy_file(e.path(), to / e.path().filename());
 }
 
+// A run that crashed (or ran out of time or memory) exits without removing its scratch folder;
+// the next run removes those of processes that are gone, so they do not pile up on the disk.
+void removeStaleWorkspaces(const fs::path& temp) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(temp, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("qv_fuzz_", 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + 8, nullptr, 10);
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+    }
+}
+
 }  // namespace
 
 Workspace& Workspace::get() {
@@ -53,7 +67,10 @@ Workspace& Workspace::get() {
 }
 
 Workspace::Workspace() {
-    std::string templ = (fs::temp_directory_path() / "qv_fuzz_XXXXXX").string();
+    removeStaleWorkspaces(fs::temp_directory_path());
+    std::string templ =
+        (fs::temp_directory_path() / ("qv_fuzz_" + std::to_string(::getpid()) + "_XXXXXX"))
+            .string();
     if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot make a scratch folder");
     root_ = templ;
     assets_ = root_ / "assets";
