@@ -31,6 +31,13 @@ def G(length, height, gap, **kw):
 
 
 AIR = K("air", speed=24)
+def LOOP(at, radius=12, speed=21):
+    return dict(kind="loop", at=at, radius=radius, speed=speed)
+
+
+def CORK(at, length=100, radius=7, speed=17):
+    return dict(kind="corkscrew", at=at, length=length, radius=radius, speed=speed)
+
 
 # Each course: the road as pieces, its jumps in order along the road (placed on straights by
 # place_kickers), raised sections (on pillars unless said otherwise), loose obstacles by kind,
@@ -47,6 +54,7 @@ COURSES = {
                     ("S", 200, 0), ("A", 170, 90, -2), ("S", 300, 0), ("A", 240, -50, 0), ("S", 200, 0)],
             kickers=[K("medium"), G(16, 2.6, 12, water=True), AIR, K("large"), G(16, 2.8, 14, water=True)],
             raises=[dict(frm=1150, to=1280, height=8)], obstacles=["crate", "cone"],
+            tracks=[LOOP(0.4)],
             pace=(17, 8, 15), terrain=dict(amplitude=18, scale=130)),
     3: dict(name="Downtown Dash", theme="city", width=13, seed=303,
             pieces=[("S", 260, 0), ("A", 70, 90, 0), ("S", 240, 0), ("A", 70, -90, 0), ("S", 260, 0),
@@ -59,18 +67,21 @@ COURSES = {
                     ("A", 120, 120, 0), ("S", 220, 0), ("A", 100, -80, 0), ("S", 260, 0), ("A", 140, 50, 0), ("S", 200, 0)],
             kickers=[K("medium"), AIR, G(16, 2.8, 14, water=True), K("large"), G(18, 3.2, 16, water=True)],
             raises=[dict(frm=1250, to=1420, height=14, slope=70)], obstacles=["barrel", "crate"],
+            tracks=[LOOP(0.2)],
             pace=(18, 8, 16), terrain=dict(amplitude=8, scale=180)),
     5: dict(name="Ridge Road", theme="mountain", width=12, seed=505,
             pieces=[("S", 180, 4), ("A", 90, 100, 6), ("S", 200, 8), ("A", 80, -140, 6), ("S", 220, -4),
                     ("A", 100, 120, -6), ("S", 240, 0), ("A", 120, -70, 4), ("S", 260, -6), ("A", 140, 40, 0), ("S", 200, 0)],
             kickers=[G(16, 3.0, 15), K("large"), AIR, G(18, 3.2, 16), K("medium"), G(18, 3.4, 17)],
             raises=[dict(frm=1300, to=1450, height=10, slope=60)], obstacles=["crate", "cone"],
+            tracks=[LOOP(0.3)],
             pace=(18, 8, 16), terrain=dict(amplitude=40, scale=120)),
     6: dict(name="Summit Pass", theme="mountain", width=12, seed=606,
             pieces=[("S", 200, 6), ("A", 85, -120, 8), ("S", 180, 8), ("A", 85, 150, 8), ("S", 200, 4),
                     ("A", 95, -130, -4), ("S", 240, -8), ("A", 110, 90, -6), ("S", 260, 0), ("A", 130, -60, 0), ("S", 200, 0)],
             kickers=[G(18, 3.2, 16), K("large"), G(18, 3.4, 17), AIR, G(18, 3.2, 16), G(18, 3.4, 17)],
             raises=[dict(frm=1300, to=1460, height=12, slope=60)], obstacles=["crate", "crate", "cone"],
+            tracks=[CORK(0.3)],
             pace=(18, 8, 16), terrain=dict(amplitude=45, scale=110)),
     7: dict(name="Canyon Sprint", theme="desert", width=12, seed=707,
             pieces=[("S", 340, 0), ("A", 150, 70, 0), ("S", 320, 0), ("A", 130, -100, 0), ("S", 300, 2),
@@ -83,6 +94,7 @@ COURSES = {
                     ("A", 90, -120, 0), ("S", 240, 0), ("A", 100, 100, 2), ("S", 240, 0), ("A", 110, -70, -2), ("S", 180, 0)],
             kickers=[G(18, 3.4, 17), AIR, G(18, 3.6, 18), K("large"), G(18, 3.6, 18), G(18, 3.4, 17)],
             raises=[dict(frm=1380, to=1560, height=14, slope=70)], obstacles=["barrel", "cone", "barrel"],
+            tracks=[LOOP(0.45)],
             pace=(19, 9, 17), terrain=dict(amplitude=28, scale=140)),
 }
 
@@ -120,7 +132,7 @@ def place_kickers(c):
     the straight too, away from the raised sections, spread over the road; the last one lands
     well before the finish."""
     spans, length = straights(c["pieces"])
-    blocked = raise_spans(c)
+    blocked = raise_spans(c) + track_busy(c.get("placed_tracks", []))
     n = len(c["kickers"])
     cursor, kick = 90.0, []
     for i, k in enumerate(c["kickers"]):
@@ -161,12 +173,12 @@ def banks(c):
     return out
 
 
-def half_pipes(c, kick, obst, length_of=70):
+def half_pipes(c, kick, obst, tracks=(), length_of=70):
     """One half-pipe on the longest free stretch of straight, clear of the jumps, raised
-    sections and obstacles, its walls to ride."""
+    sections, loops, corkscrews and obstacles, its walls to ride."""
     spans, length = straights(c["pieces"])
     busy = ([(k["s"] - 60, k["s"] + kicker_span(k) + 20) for k in kick] + raise_spans(c)
-            + [(o["s"] - 30, o["s"] + 30) for o in obst])
+            + [(o["s"] - 30, o["s"] + 30) for o in obst] + track_busy(tracks))
     best = None
     for a, b in spans:
         p = a + 10
@@ -180,10 +192,109 @@ def half_pipes(c, kick, obst, length_of=70):
     return [] if best is None else [{"from": round(best), "to": round(best + length_of), "radius": 4}]
 
 
-def obstacles(c, kick):
-    """Clusters of loose obstacles on straights, clear of the jumps and raised sections."""
+def track_span(t):
+    """Road a loop or corkscrew stands over, from its foot to where its way out meets the road."""
+    return 2 * t["radius"] if t["kind"] == "loop" else t["length"]
+
+
+def track_busy(tracks):
+    """Road the loops and corkscrews keep for themselves: their run-up, foot and way out."""
+    out = []
+    for kind, t in tracks:
+        foot = t["s"] - t["radius"] if kind == "loop" else t["s"]
+        span = 2 * t["radius"] if kind == "loop" else t["length"]
+        out.append((foot - 50, foot + span + 35))
+    return out
+
+
+def stunt_tracks(c, kick):
+    """The course's loops and corkscrews, each on a straight with a run-up of 45 m (80 m clear
+    of other pieces) and 35 m of road after it, clear of the jumps and raised sections, as near as there is room to the
+    share of the road's length each asks for."""
     spans, length = straights(c["pieces"])
     busy = [(k["s"] - 60, k["s"] + kicker_span(k) + 20) for k in kick] + raise_spans(c)
+    out = []
+    for t in c.get("tracks", []):
+        span = track_span(t)
+        want = t["at"] * length
+        best = None
+        for a, b in spans:
+            # The run-up on the straight itself: a driver braking to the piece's speed in a
+            # bend, or on a raised section's open edge, slides off.
+            p = a + 45
+            while p + span + 35 <= b and p + span + 35 < length - 100:
+                if all(p + span + 35 < lo or p - 80 > hi for lo, hi in busy) and p > 150:
+                    if best is None or abs(p - want) < abs(best - want):
+                        best = p
+                p += 5
+        if best is None:
+            raise SystemExit(f"{c['name']}: no room for {t['kind']}")
+        busy.append((best - 50, best + span + 35))
+        if t["kind"] == "loop":
+            out.append(("loop", {"s": round(best + t["radius"]), "radius": t["radius"], "speed": t["speed"]}))
+        else:
+            out.append(("corkscrew", {"s": round(best), "length": t["length"], "radius": t["radius"],
+                                      "speed": t["speed"]}))
+    return out
+
+
+def place_tracks_and_kickers(c):
+    """Sets the course's kickers and returns its loops and corkscrews. The jumps keep the
+    places they have without them where the loops and corkscrews fit between (as near their
+    share of the road as there is room); otherwise the loops and corkscrews go first and the
+    jumps fit round them."""
+    import itertools
+    wanted = c.get("tracks", [])
+    shares = [x / 20 for x in range(2, 19)]
+    options = [sorted(shares, key=lambda a, t=t: abs(a - t["at"])) for t in wanted]
+    kick = place_kickers(dict(c, placed_tracks=[]))
+    for combo in itertools.product(*options) if wanted else [()]:
+        try:
+            tracks = stunt_tracks(dict(c, tracks=[dict(t, at=a) for t, a in zip(wanted, combo)]), kick)
+            c["kickers"] = kick
+            return tracks
+        except SystemExit:
+            continue
+    for combo in itertools.product(*options) if wanted else [()]:
+        trial = dict(c)
+        trial["tracks"] = [dict(t, at=a) for t, a in zip(wanted, combo)]
+        try:
+            tracks = stunt_tracks(trial, [])
+            trial["placed_tracks"] = tracks
+            c["kickers"] = place_kickers(trial)
+            return tracks
+        except SystemExit:
+            continue
+    raise SystemExit(f"{c['name']}: no room for its loops and corkscrews")
+
+
+def clear_of(tracks, pieces, elsewhere):
+    """The pieces where they are without the loops and corkscrews, those a loop or corkscrew
+    stands in the way of where `elsewhere()` puts them."""
+    busy = track_busy(tracks)
+
+    def span(p):
+        return (p["s"] - 30, p["s"] + 30) if "s" in p else (p["from"] - 20, p["to"] + 20)
+    def clear(p):
+        return all(span(p)[1] < lo or span(p)[0] > hi for lo, hi in busy)
+    if all(clear(p) for p in pieces):
+        return pieces
+    moved = elsewhere()
+    if len(moved) != len(pieces):
+        return moved
+    # Only the ones in the way move, to where the new layout puts them, if that is clear of
+    # the ones that stay.
+    out = [p if clear(p) else m for p, m in zip(pieces, moved)]
+    if all(abs(span(a)[0] - span(b)[0]) >= 60 for i, a in enumerate(out) for b in out[i + 1:]):
+        return out
+    return moved
+
+
+def obstacles(c, kick, tracks=()):
+    """Clusters of loose obstacles on straights, clear of the jumps, raised sections, loops and
+    corkscrews."""
+    spans, length = straights(c["pieces"])
+    busy = [(k["s"] - 60, k["s"] + kicker_span(k) + 20) for k in kick] + raise_spans(c) + track_busy(tracks)
     free = []
     for a, b in spans:
         p = a + 20
@@ -272,9 +383,19 @@ def placements(c, length):
         {"name": "floorStep1", "s": s_floor, "lateral": side, "up": 0.25, "size": [8, 0.5, 10],
          "trigger": False, "active": False,
          "visual": {"shape": "box", "size": [8, 0.5, 10], "material": "concrete"}},
+        # The second step rises out of the first as the player comes up the road, a beacon
+        # flashing beside it, after a warning sign on the roadside.
+        {"name": "floorBeacon", "s": s_floor - 4, "lateral": side - 3.4, "up": 0.85, "active": False,
+         "visual": {"shape": "box", "size": [0.6, 0.7, 0.6], "material": "course_mark", "color": "#ff6a10"}},
         {"name": "floorStep2", "s": s_floor + 2, "lateral": side, "up": 1.0, "size": [6, 1, 5],
          "trigger": False, "active": False,
-         "visual": {"shape": "box", "size": [6, 1, 5], "material": "concrete", "color": "#c8b070"}},
+         "visual": {"shape": "box", "size": [6, 1, 5], "material": "course_mark", "color": "#f0b020"},
+         "components": [{"type": "FloorRiser", "fields": {"depth": 0.95, "seconds": 2.0, "beacon": "@floorBeacon"}},
+                        {"type": "AudioSource", "fields": {"clip": "rumble", "spatial": True, "minDistance": 15}}]},
+        {"name": "floorSignPost", "s": s_floor - 70, "lateral": w / 2 + 2.5, "up": 1.4,
+         "visual": {"shape": "box", "size": [0.25, 2.8, 0.25], "material": "concrete"}},
+        {"name": "floorSign", "s": s_floor - 70, "lateral": w / 2 + 2.5, "up": 3.2,
+         "visual": {"shape": "box", "size": [2.6, 1.4, 0.12], "material": "course_mark", "color": "#f0b020"}},
         {"name": "risingFloor", "s": s_floor, "lateral": side,
          "components": [{"type": "floorup", "fields": {"floor": "@floorStep1", "flooorup": "@floorStep2"}}]},
         {"name": "conveyor", "s": round(length * 0.15), "lateral": -(w / 2 + 4), "up": 0.3,
@@ -309,7 +430,8 @@ THEME_GROUND = {"grass": (96, 150, 78), "city": (150, 150, 156), "city_harbour":
                 "mountain": (120, 118, 104), "desert": (214, 184, 128), "snow": (232, 236, 242)}
 FEATURE_COLOURS = {"kicker": (255, 216, 26), "gap jump": (255, 140, 0), "air ramp": (230, 30, 30),
                    "elevated road": (150, 80, 200), "banked curve": (40, 200, 230),
-                   "obstacles": (140, 90, 40), "half-pipe": (240, 240, 240), "boost": (255, 122, 26), "slow": (58, 160, 255)}
+                   "obstacles": (140, 90, 40), "half-pipe": (240, 240, 240),
+                   "loop": (255, 90, 25), "corkscrew": (155, 75, 215), "boost": (255, 122, 26), "slow": (58, 160, 255)}
 
 
 def write_png(path, w, h, pixels):
@@ -365,6 +487,8 @@ def overview(doc, path, size=256):
     kinds += [("elevated road", r["from"], r["to"]) for r in doc["raises"]]
     kinds += [("banked curve", b["from"], b["to"]) for b in doc.get("banks", [])]
     kinds += [("half-pipe", h["from"], h["to"]) for h in doc.get("halfPipes", [])]
+    kinds += [("loop", t["s"] - t["radius"], t["s"] + t["radius"]) for t in doc.get("loops", [])]
+    kinds += [("corkscrew", t["s"], t["s"] + t["length"]) for t in doc.get("corkscrews", [])]
     for kind, a, b in kinds:
         stretch(a, b, 3, FEATURE_COLOURS[kind])
     for o in doc.get("obstacles", []):
@@ -402,14 +526,14 @@ def scene(n, c, template):
 # Medal times per level in seconds of race time, from a clean autodriven run of each level
 # (levels 9-20 play the courses again under other themes): gold 1% under it, silver 6% and
 # bronze 18% over, so a clean run earns silver.
-MEDALS = {"1": [{"level": 1, "gold": 75.0, "silver": 81.0, "bronze": 90.0}], "2": [{"level": 2, "gold": 89.0, "silver": 97.0, "bronze": 107.0}, {"level": 13, "gold": 89.0, "silver": 97.0, "bronze": 107.0}], "3": [{"level": 3, "gold": 83.0, "silver": 90.0, "bronze": 100.0}, {"level": 12, "gold": 83.0, "silver": 90.0, "bronze": 100.0}], "4": [{"level": 4, "gold": 85.0, "silver": 92.0, "bronze": 102.0}, {"level": 11, "gold": 84.0, "silver": 91.0, "bronze": 101.0}], "5": [{"level": 5, "gold": 86.0, "silver": 94.0, "bronze": 104.0}, {"level": 10, "gold": 99.0, "silver": 107.0, "bronze": 119.0}, {"level": 17, "gold": 86.0, "silver": 93.0, "bronze": 103.0}], "6": [{"level": 6, "gold": 114.0, "silver": 123.0, "bronze": 137.0}, {"level": 9, "gold": 102.0, "silver": 110.0, "bronze": 123.0}, {"level": 14, "gold": 102.0, "silver": 111.0, "bronze": 123.0}, {"level": 18, "gold": 102.0, "silver": 111.0, "bronze": 123.0}], "7": [{"level": 7, "gold": 113.0, "silver": 122.0, "bronze": 136.0}, {"level": 15, "gold": 105.0, "silver": 113.0, "bronze": 126.0}, {"level": 19, "gold": 113.0, "silver": 122.0, "bronze": 136.0}], "8": [{"level": 8, "gold": 99.0, "silver": 107.0, "bronze": 119.0}, {"level": 16, "gold": 95.0, "silver": 103.0, "bronze": 115.0}, {"level": 20, "gold": 95.0, "silver": 103.0, "bronze": 114.0}]}
+MEDALS = {"1": [{"level": 1, "gold": 75.0, "silver": 81.0, "bronze": 90.0}], "2": [{"level": 2, "gold": 93.0, "silver": 100.0, "bronze": 111.0}, {"level": 13, "gold": 93.0, "silver": 100.0, "bronze": 111.0}], "3": [{"level": 3, "gold": 83.0, "silver": 90.0, "bronze": 100.0}, {"level": 12, "gold": 83.0, "silver": 90.0, "bronze": 100.0}], "4": [{"level": 4, "gold": 93.0, "silver": 100.0, "bronze": 111.0}, {"level": 11, "gold": 102.0, "silver": 109.0, "bronze": 121.0}], "5": [{"level": 5, "gold": 95.0, "silver": 102.0, "bronze": 114.0}, {"level": 10, "gold": 94.0, "silver": 100.0, "bronze": 112.0}, {"level": 17, "gold": 95.0, "silver": 102.0, "bronze": 113.0}], "6": [{"level": 6, "gold": 114.0, "silver": 122.0, "bronze": 135.0}, {"level": 9, "gold": 113.0, "silver": 121.0, "bronze": 135.0}, {"level": 14, "gold": 115.0, "silver": 123.0, "bronze": 137.0}, {"level": 18, "gold": 101.0, "silver": 108.0, "bronze": 121.0}], "7": [{"level": 7, "gold": 113.0, "silver": 122.0, "bronze": 136.0}, {"level": 15, "gold": 105.0, "silver": 113.0, "bronze": 126.0}, {"level": 19, "gold": 113.0, "silver": 122.0, "bronze": 136.0}], "8": [{"level": 8, "gold": 101.0, "silver": 108.0, "bronze": 121.0}, {"level": 16, "gold": 100.0, "silver": 107.0, "bronze": 119.0}, {"level": 20, "gold": 101.0, "silver": 108.0, "bronze": 121.0}]}
 
 
 def main(root):
     os.makedirs(os.path.join(root, "courses"), exist_ok=True)
     for n, c in COURSES.items():
         c = dict(c)
-        c["kickers"] = place_kickers(c)
+        tracks = place_tracks_and_kickers(c)
         doc = {
             "name": c["name"], "theme": c["theme"], "seed": c["seed"], "width": c["width"],
             "points": points(c["pieces"]),
@@ -417,17 +541,23 @@ def main(root):
             "raises": [{"from": r["frm"], "to": r["to"], "height": r["height"], "slope": r.get("slope", 40),
                         "pillars": r.get("pillars", True)} for r in c["raises"]],
             "banks": banks(c),
-            "obstacles": obstacles(c, c["kickers"]),
-            "halfPipes": half_pipes(c, c["kickers"], obstacles(c, c["kickers"])),
+            "obstacles": clear_of(tracks, obstacles(c, c["kickers"]), lambda: obstacles(c, c["kickers"], tracks)),
+        }
+        doc["halfPipes"] = clear_of(tracks, half_pipes(c, c["kickers"], doc["obstacles"]),
+                                    lambda: half_pipes(c, c["kickers"], doc["obstacles"], tracks))
+        for kind in ("loop", "corkscrew"):
+            if any(k == kind for k, _ in tracks):
+                doc[kind + "s"] = [t for k, t in tracks if k == kind]
+        doc.update({
             "terrain": dict(resolution=161, **c["terrain"]),
             "props": {"count": 240},
             "opponents": {"cruise": c["pace"][0], "corner": c["pace"][1], "jump": c["pace"][2]},
-        }
+        })
         import math as _m
         pts = doc["points"]
         length = sum(_m.hypot(pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1]) for i in range(1, len(pts)))
         doc["place"] = placements(c, length)
-        doc["medals"] = MEDALS[n]
+        doc["medals"] = MEDALS[str(n)]
         with open(os.path.join(os.path.dirname(__file__), "level_template.json")) as f:
             template = json.load(f)
         with open(os.path.join(root, "scenes", f"scene{n}.json"), "w") as f:

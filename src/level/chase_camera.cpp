@@ -105,6 +105,11 @@ void ChaseCamera::lateUpdate() {
     const float s = glm::length(velocity) * kSpeedFactor;
     const glm::vec3 carPos = car.position();
 
+    const auto* controller = playerCar->getComponent<CarController>();
+    const bool tilted =
+        car.up().y < kFollowBelow && controller && controller->wheelsOnGround() >= 2;
+    follow_ = std::clamp(follow_ + (tilted ? dt : -dt) * kFollowRate, 0.0f, 1.0f);
+
     float wantedHeading = car.eulerAngles().y;
     const float wantedHeight = carPos.y + height;
     // While the camera is pulled in, its own yaw and height are not the formulas' any more.
@@ -113,9 +118,12 @@ void ChaseCamera::lateUpdate() {
 
     if (useSmoothRotation) rotationDamping = lerpClamped(0.0f, 3.0f, s / 40.0f);
     if (local.z * kSpeedFactor < -10.0f) wantedHeading = car.eulerAngles().y + 180.0f;
-    heading = lerpAngle(heading, wantedHeading, rotationDamping * dt);
-    const float drop = lerpClamped(-1.0f, 0.0f, s / 20.0f);
-    currentHeight = lerpClamped(currentHeight, wantedHeight + drop, heightDamping * dt);
+    // Upside down the car's yaw reads half a turn off: the formulas wait until it is level.
+    if (follow_ <= 0) {
+        heading = lerpAngle(heading, wantedHeading, rotationDamping * dt);
+        const float drop = lerpClamped(-1.0f, 0.0f, s / 20.0f);
+        currentHeight = lerpClamped(currentHeight, wantedHeight + drop, heightDamping * dt);
+    }
 
     const float h = glm::radians(heading);
     const glm::vec3 wanted(carPos.x - std::sin(h) * distance, currentHeight,
@@ -124,7 +132,16 @@ void ChaseCamera::lateUpdate() {
     const glm::vec3 placed = comfortable(target, wanted);
     heading_ = heading;
     height_ = currentHeight;
-    pulledIn_ = placed != wanted;
+    pulledIn_ = placed != wanted || follow_ > 0;
+    if (follow_ > 0) {
+        const glm::vec3 up = car.up();
+        const glm::vec3 behind = carPos - car.forward() * distance + up * height;
+        const glm::vec3 over = carPos + up * heightOffset;
+        cam.setPosition(glm::mix(placed, behind, follow_));
+        cam.lookAt(glm::mix(target, over, follow_),
+                   glm::normalize(glm::mix(glm::vec3(0, 1, 0), up, follow_)));
+        return;
+    }
     cam.setPosition(placed);
     cam.lookAt(target);
     glm::vec3 e = cam.eulerAngles();

@@ -9,6 +9,9 @@
 // camera is back on them the first frame the view is clear; on open road nothing changes. With
 // something right behind the car the camera looks down from over the car's tail instead of
 // sitting in its roof.
+// On a loop, a corkscrew or a half-pipe's wall (the car tilted far over, on its wheels) the
+// camera swings into the car's own frame, behind it and over its roof as the car sees it, and
+// swings back once the car is level, onto the heading and height the formulas had on the way in.
 #include <glm/glm.hpp>
 
 #include "platform/core/component.h"
@@ -41,6 +44,9 @@ public:
     // Pulled closer than kLiftBelow, the camera rises over the car's tail instead.
     static constexpr float kLiftBelow = 3.0f;
     static constexpr float kLiftBack = 1.2f, kLiftUp = 3.2f;
+    // Tilted further than this (the car's up against the world's) on its wheels: the car's frame.
+    static constexpr float kFollowBelow = 0.8f;
+    static constexpr float kFollowRate = 4.0f;  // per second, into and out of the car's frame
 
     void start() override;
     void update() override;
@@ -50,6 +56,8 @@ public:
     Rigidbody* playerRigid() const { return playerRigid_.get(); }
     // Whether this frame's camera was moved off the formulas' place (pulled in or lifted).
     bool pulledIn() const { return pulledIn_; }
+    // 0 on the formulas, 1 in the car's own frame.
+    float carFrameShare() const { return follow_; }
 
     static void describe(ClassInfo<ChaseCamera>& c);
 
@@ -64,6 +72,7 @@ private:
     // The formulas' own heading and height, used in place of the camera's while it is moved.
     float heading_ = 0.0f, height_ = 0.0f;
     bool pulledIn_ = false;
+    float follow_ = 0.0f;
 };
 
 // Lerp with t clamped to 0..1; LerpAngle wraps b - a into -180..180 first.

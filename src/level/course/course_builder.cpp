@@ -13,6 +13,8 @@
 #include "level/course/course_mesh.h"
 #include "level/course/course_theme.h"
 #include "level/course/stunt_dressing.h"
+#include "level/course/stunt_track.h"
+#include "level/course/track_gravity.h"
 #include "level/zones/respawn_zone.h"
 #include "platform/core/engine.h"
 #include "platform/core/json_schema.h"
@@ -116,6 +118,12 @@ JsonSchema makeCourseSchema() {
                              {"speed", T::Number}};
     const JsonSchema halfPipe = {
         {"from", T::Number, Required}, {"to", T::Number, Required}, {"radius", T::Number}};
+    const JsonSchema loop = {
+        {"s", T::Number, Required}, {"radius", T::Number}, {"speed", T::Number}};
+    const JsonSchema corkscrew = {{"s", T::Number, Required},
+                                  {"length", T::Number},
+                                  {"radius", T::Number},
+                                  {"speed", T::Number}};
     const JsonSchema obstacle = {{"s", T::Number, Required},
                                  {"kind", T::String, Required},
                                  {"count", T::Integer},
@@ -159,6 +167,8 @@ JsonSchema makeCourseSchema() {
         {"raises", T::ObjectList, Optional, raise},
         {"banks", T::ObjectList, Optional, bank},
         {"halfPipes", T::ObjectList, Optional, halfPipe},
+        {"loops", T::ObjectList, Optional, loop},
+        {"corkscrews", T::ObjectList, Optional, corkscrew},
         {"obstacles", T::ObjectList, Optional, obstacle},
         {"terrain", T::Object, Optional, terrain},
         {"props", T::Object, Optional, {{"count", T::Integer}}},
@@ -205,6 +215,11 @@ constexpr RangeRule kRanges[] = {
     {"banks", "ease", 0.0f, false, 400.0f},
     {"banks", "speed", 0.0f, true, 80.0f},
     {"halfPipes", "radius", 1.0f, true, 20.0f},
+    {"loops", "radius", 6.0f, true, 30.0f},
+    {"loops", "speed", 0.0f, true, 80.0f},
+    {"corkscrews", "length", 30.0f, true, 300.0f},
+    {"corkscrews", "radius", 4.0f, true, 20.0f},
+    {"corkscrews", "speed", 0.0f, true, 80.0f},
     {"obstacles", "count", 0.0f, true, 60.0f},
     {"obstacles", "spread", 0.0f, true, 40.0f},
     {"terrain", "size", 10.0f, true, 20000.0f},
@@ -418,6 +433,14 @@ bool CourseBuilder::readPath(const Json& d, const std::string& src) {
         for (auto& h : pipeList)
             halfPipes.push_back(
                 {h.at("from").get<float>(), h.at("to").get<float>(), h.value("radius", 4.0f)});
+        loops_.clear();
+        for (auto& l : d.value("loops", Json::array()))
+            loops_.push_back(
+                {l.at("s").get<float>(), l.value("radius", 12.0f), l.value("speed", 0.0f)});
+        corkscrews_.clear();
+        for (auto& c : d.value("corkscrews", Json::array()))
+            corkscrews_.push_back({c.at("s").get<float>(), c.value("length", 80.0f),
+                                   c.value("radius", 7.0f), c.value("speed", 0.0f)});
         width_ = d.value("width", 12.0f);
         path_.build(pts, d.value("spacing", 2.0f), width_, kickers, raises, banks, halfPipes);
     } catch (const std::exception& e) {
@@ -452,6 +475,7 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
     buildTerrain(d);
     buildRoad(d);
     buildProps(d);
+    buildTracks();
     buildFinish();
     buildDitchResets();
     buildCheckpoints(d);
@@ -480,6 +504,9 @@ void CourseBuilder::dressStunts(const Json& d) {
             {r.pillars ? "elevated road" : "raised road", r.from - r.slope, r.to + r.slope});
     for (const auto& b : path_.banks()) features_.push_back({"banked curve", b.from, b.to});
     for (const auto& h : path_.halfPipes()) features_.push_back({"half-pipe", h.from, h.to});
+    // Passed once the car is back on the road beyond the piece's foot.
+    for (const auto& t : tracks_)
+        features_.push_back({t.kindName(), t.footFrom(), t.footTo() + 5.0f});
     // Gate and obstacle kinds were checked with the other keys.
     for (const auto& [kind, s] : gates_) dressing.addGate(kind, s);
     for (float s : checkpointS_) dressing.markCheckpoint(s);
@@ -502,6 +529,57 @@ std::string CourseBuilder::themeFor(const Json& d) const {
         return own.starts_with(family + "_") ? own : family;
     }
     return own;
+}
+
+void CourseBuilder::buildTracks() {
+    tracks_.clear();
+    for (const CourseLoop& l : loops_) tracks_.push_back(StuntTrack::loop(path_, l, width_));
+    for (const CourseCorkscrew& c : corkscrews_)
+        tracks_.push_back(StuntTrack::corkscrew(path_, c, width_));
+    std::sort(tracks_.begin(), tracks_.end(),
+              [](const StuntTrack& a, const StuntTrack& b) { return a.entryS() < b.entryS(); });
+    if (tracks_.empty()) return;
+    for (const StuntTrack& t : tracks_) {
+        GameObject* o =
+            engine().createObject(t.kind() == StuntTrack::Kind::Loop ? "Loop" : "Corkscrew", root_);
+        // Each kind of piece has its own colour of steel, readable from across the course.
+        const glm::vec4 steel = t.kind() == StuntTrack::Kind::Loop
+                                    ? glm::vec4(0.95f, 0.35f, 0.1f, 1)
+                                    : glm::vec4(0.6f, 0.3f, 0.85f, 1);
+        // In stretches of 32 frames (20-40 m), like the road, so what is out of view is not drawn.
+        for (std::size_t from = 0; from + 1 < t.frames().size(); from += 32) {
+            auto surface = std::make_shared<Mesh>(), red = std::make_shared<Mesh>(),
+                 white = std::make_shared<Mesh>(), frame = std::make_shared<Mesh>();
+            t.addMeshes({surface.get(), red.get(), white.get(), frame.get()}, from, from + 32);
+            meshObject("Surface", o, "course_road", glm::vec4(1), surface);
+            if (!red->vertices.empty())
+                meshObject("KerbRed", o, "course_mark", glm::vec4(0.9f, 0.12f, 0.1f, 1), red);
+            if (!white->vertices.empty())
+                meshObject("KerbWhite", o, "course_mark", glm::vec4(0.95f, 0.95f, 0.95f, 1), white);
+            meshObject("Frame", o, "course_concrete", steel, frame);
+        }
+        auto gantries = std::make_shared<Mesh>();
+        t.addGantries(*gantries, path_, width_);
+        meshObject("Gantries", o, "course_concrete", steel, gantries);
+        o->setTag("road");
+        o->setActive(false);
+        std::vector<glm::vec3> vertices;
+        std::vector<std::uint32_t> indices;
+        t.addCollider(vertices, indices);
+        auto* col = o->addComponent<MeshCollider>();
+        col->setMesh(std::move(vertices), std::move(indices));
+        col->friction = 1.0f;
+        o->setActive(true);
+    }
+    auto* gravity = root_->addComponent<TrackGravity>();
+    gravity->setTracks(&tracks_);
+    for (const auto& c : playerCars) gravity->cars.push_back(c);
+    for (const auto& c : opponents) gravity->cars.push_back(c);
+}
+
+bool CourseBuilder::onStuntTrack(const glm::vec3& p) const {
+    return std::any_of(tracks_.begin(), tracks_.end(),
+                       [&](const StuntTrack& t) { return t.frameUnder(p) >= 0; });
 }
 
 float CourseBuilder::groundHeight(float x, float z) const {
@@ -937,7 +1015,13 @@ void CourseBuilder::buildDitchResets() {
         box->size = glm::vec3(width_ + 30.0f, 3.0f, k.gap + 30.0f);
         box->isTrigger = true;
         auto* r = z->addComponent<RespawnZone>();
-        const PathSample back = path_.at(std::max(0.0f, k.s - 40.0f));
+        // Far enough back for a car at rest to reach the ramp's speed again (about 2.5 m/s^2
+        // on the way), and never under a loop or corkscrew.
+        float backS = k.s - std::max(40.0f, k.speed * k.speed / 5.0f);
+        for (const StuntTrack& t : tracks_)
+            if (backS > t.footFrom() - 12.0f && backS < t.footTo() + 12.0f)
+                backS = t.footFrom() - 12.0f;
+        const PathSample back = path_.at(std::max(0.0f, backS));
         r->respawnPosition = back.centre + glm::vec3(0, 0.9f, 0);
         r->respawnEuler = glm::vec3(0, glm::degrees(std::atan2(back.forward.x, back.forward.z)), 0);
         z->setActive(true);
@@ -952,6 +1036,7 @@ void CourseBuilder::buildCheckpoints(const Json& d) {
     std::vector<float> at;
     for (float s = every; s < finishS_ - 20.0f; s += every) at.push_back(s);
     for (const auto& k : path_.kickers()) at.push_back(k.s - 35.0f);
+    for (const auto& t : tracks_) at.push_back(t.footFrom() - 45.0f);
     std::sort(at.begin(), at.end());
     GameObject* parent = engine().createObject("Checkpoints", root_);
     int order = 0;
@@ -960,8 +1045,13 @@ void CourseBuilder::buildCheckpoints(const Json& d) {
         auto onRamp = [&](const CourseKicker& k) {
             return s > k.s - 5.0f && s < k.s + k.length + k.gap + 10.0f;
         };
+        // A reset must not land the car in a loop's or corkscrew's footprint.
+        auto underTrack = [&](const StuntTrack& t) {
+            return s > t.footFrom() - 12.0f && s < t.footTo() + 12.0f;
+        };
         if (s < 30.0f || s - last < 25.0f ||
-            std::any_of(path_.kickers().begin(), path_.kickers().end(), onRamp))
+            std::any_of(path_.kickers().begin(), path_.kickers().end(), onRamp) ||
+            std::any_of(tracks_.begin(), tracks_.end(), underTrack))
             continue;
         last = s;
         const PathSample p = path_.at(s);
@@ -1010,6 +1100,8 @@ float CourseBuilder::pieceSpeed(float s) const {
         if (k.speed > 0 && s > k.s - 70.0f && s <= k.s + k.length + 2.0f) return k.speed;
     for (const auto& b : path_.banks())
         if (b.speed > 0 && s >= b.from && s <= b.to) return b.speed;
+    for (const auto& t : tracks_)
+        if (s > t.footFrom() - 50.0f && s <= t.footTo() + 10.0f) return t.speed();
     return 0.0f;
 }
 
@@ -1017,17 +1109,52 @@ void CourseBuilder::buildWaypoints(const Json& d) {
     const float every = d.value("waypointSpacing", 10.0f);
     // A line of waypoints `offset` metres right of the centre line, from the grid to past the
     // finish, so the drivers keep their line through the volume.
+    // A loop or corkscrew takes the line off the road onto its own centre line, its way in and
+    // out lined up with the piece's entry and exit; on the piece a lane keeps a little to its
+    // side of the centre, so opponents side by side do not meet.
     auto line = [&](const char* name, float offset) {
         GameObject* parent = engine().createObject(name, root_);
         std::vector<Ref<GameObject>> refs;
         int n = 0;
-        for (float s = 14.0f + every; s < path_.length() - 2.0f; s += every) {
-            const PathSample p = path_.at(s);
+        auto add = [&](const glm::vec3& at, const glm::vec3& forward, float speed, bool inverts) {
             GameObject* w = engine().createObject(fmt::format("{}{:03}", name, n++), parent);
-            w->transform().setPosition(p.centre + p.across * offset + glm::vec3(0, 0.5f, 0));
-            w->transform().setRotation(headingRotation(p.forward));
-            if (const float v = pieceSpeed(s); v > 0) w->addComponent<WaypointSpeed>()->speed = v;
+            w->transform().setPosition(at);
+            w->transform().setRotation(headingRotation(forward));
+            if (speed > 0 || inverts) {
+                auto* piece = w->addComponent<WaypointSpeed>();
+                piece->speed = speed;
+                piece->inverts = inverts;
+            }
             refs.emplace_back(w);
+        };
+        std::size_t next = 0;  // the next piece along the road
+        for (float s = 14.0f + every; s < path_.length() - 2.0f; s += every) {
+            while (next < tracks_.size() && s >= tracks_[next].entryS() - 3.0f) {
+                const StuntTrack& t = tracks_[next++];
+                const float side = std::clamp(offset, -0.2f * t.width(), 0.2f * t.width());
+                const float step = 4.0f;
+                float want = step;
+                for (std::size_t i = 0; i < t.frames().size(); ++i) {
+                    const TrackFrame& f = t.frames()[i];
+                    if (f.along < want && i + 1 < t.frames().size()) continue;
+                    want = f.along + step;
+                    add(t.surfacePoint(i, side) + f.up * 0.5f, f.forward, t.speed(), true);
+                }
+                while (s < t.exitS() + 6.0f) s += every;
+            }
+            const PathSample p = path_.at(s);
+            float lateral = offset;
+            for (const StuntTrack& t : tracks_) {
+                const float side = std::clamp(offset, -0.2f * t.width(), 0.2f * t.width());
+                const float in = smoothstep01((s - (t.footFrom() - 45.0f)) / 40.0f);
+                const float out = 1.0f - smoothstep01((s - (t.footTo() + 5.0f)) / 40.0f);
+                if (s <= t.entryS() && in > 0)
+                    lateral = glm::mix(offset, t.entryLateral() + side, in);
+                else if (s >= t.exitS() && out > 0 && s < t.footTo() + 45.0f)
+                    lateral = glm::mix(offset, t.exitLateral() + side, out);
+            }
+            add(p.centre + p.across * lateral + glm::vec3(0, 0.5f, 0), p.forward, pieceSpeed(s),
+                false);
         }
         return refs;
     };

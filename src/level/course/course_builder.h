@@ -12,6 +12,7 @@
 
 #include "level/course/course_path.h"
 #include "level/course/stunt_dressing.h"
+#include "level/course/stunt_track.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -49,6 +50,11 @@ public:
     // Height of the built terrain at world (x, z); 0 before the terrain exists.
     float groundHeight(float x, float z) const;
 
+    // The loops and corkscrews, in order along the road.
+    const std::vector<StuntTrack>& tracks() const { return tracks_; }
+    // Whether p is on one of them (a car there may be upside down without being in trouble).
+    bool onStuntTrack(const glm::vec3& p) const;
+
     // The course's stunts in order along the road.
     const std::vector<CourseFeature>& features() const { return features_; }
     GameObject* meshObject(const std::string& name, GameObject* parent, const std::string& material,
@@ -66,6 +72,7 @@ private:
     void buildDitchResets();
     void buildCheckpoints(const nlohmann::json& d);
     void placeCars();
+    void buildTracks();
     void buildWaypoints(const nlohmann::json& d);
     bool placeObjects(const nlohmann::json& d, const std::string& src);
     bool placeObject(const nlohmann::json& p, const std::string& name, FieldContext& ctx,
@@ -83,6 +90,9 @@ private:
     int checkpointCount_ = 0;
     std::vector<float> checkpointS_;
     std::vector<CourseFeature> features_;
+    std::vector<CourseLoop> loops_;
+    std::vector<CourseCorkscrew> corkscrews_;
+    std::vector<StuntTrack> tracks_;
     std::vector<std::pair<std::string, float>> gates_;  // zones placed with an arch, by s
     double buildSeconds_ = 0;
     bool built_ = false;

@@ -2,6 +2,7 @@
 
 #include "level/zones/boost_receiver.h"
 #include "level/zones/boost_zone.h"
+#include "level/zones/floor_riser.h"
 #include "level/zones/rear_camera_zone.h"
 #include "level/zones/respawn_zone.h"
 #include "level/zones/rising_floor.h"
@@ -18,6 +19,7 @@ void registerZoneTypes(Registry& r) {
     registerType<RearCameraZone>(r, "backcameracolider");
     registerType<RisingFloor>(r, "floorup");
     registerType<RespawnZone>(r, "RespawnZone");
+    registerType<FloorRiser>(r, "FloorRiser");
 }
 
 }  // namespace qv

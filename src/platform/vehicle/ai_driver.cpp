@@ -62,6 +62,8 @@ void AIDriver::refreshPathIfStale() {
         o->transform().watchMoves();
         kept_[i].position = o->transform().position();
         kept_[i].live = true;
+        const auto* piece = o->getComponent<WaypointSpeed>();
+        kept_[i].inverts = piece && piece->inverts;
         lowestKept_ = std::min(lowestKept_, kept_[i].position.y);
     }
     keptValid_ = true;
@@ -76,6 +78,13 @@ glm::vec3 AIDriver::pathPoint(int index) const {
     assert(kept_.size() == waypoints.size() && "AIDriver: path read before refreshPathIfStale");
     const KeptPoint& p = kept_[std::size_t(index)];
     return p.live ? p.position : transform().position();
+}
+
+bool AIDriver::invertsAt(int index) const {
+    const int n = count();
+    if (n == 0) return false;
+    index = loop ? ((index % n) + n) % n : std::clamp(index, 0, n - 1);
+    return kept_[std::size_t(index)].inverts;
 }
 
 float AIDriver::lowestPoint() const {
@@ -111,7 +120,9 @@ void AIDriver::start() {
 void AIDriver::resetToLastWaypoint() {
     CarController* car = car_.get(*this);
     if (!car || count() == 0) return;
-    const int from = lastPassed_ >= 0 ? lastPassed_ : (current_ + count() - 1) % count();
+    int from = lastPassed_ >= 0 ? lastPassed_ : (current_ + count() - 1) % count();
+    // Never back onto a loop or corkscrew: to the road before it.
+    for (int k = 0; k < count() && invertsAt(from); ++k) from = (from + count() - 1) % count();
     const glm::vec3 a = pathPoint(from), b = pathPoint(from + 1);
     const glm::vec2 d = flat(b - a);
     const float heading = glm::length(d) > 1e-3f ? glm::degrees(std::atan2(d.x, d.y)) : 0.0f;
@@ -184,11 +195,14 @@ bool AIDriver::holdIfStopped(CarController& car) {
 // False when that was the last waypoint of an open path.
 bool AIDriver::passWaypoint(const glm::vec3& pos, const glm::vec3& prev, const glm::vec3& target) {
     const int n = count();
-    glm::vec2 leg = flat(target - prev);
-    const bool crossed = glm::length(leg) > 1e-3f &&
-                         glm::dot(flat(pos - target), glm::normalize(leg)) > 0 &&
-                         glm::length(flat(pos - target)) < 3 * reachRadius;
-    if (glm::length(flat(target - pos)) < reachRadius || crossed) {
+    // On a loop the way on goes over the car's head: measure there in three dimensions.
+    const bool solid = invertsAt(current_);
+    const glm::vec3 leg =
+        solid ? target - prev : glm::vec3(target.x - prev.x, 0, target.z - prev.z);
+    const glm::vec3 off = solid ? pos - target : glm::vec3(pos.x - target.x, 0, pos.z - target.z);
+    const bool crossed = glm::length(leg) > 1e-3f && glm::dot(off, glm::normalize(leg)) > 0 &&
+                         glm::length(off) < 3 * reachRadius;
+    if (glm::length(off) < reachRadius || crossed) {
         lastPassed_ = current_;
         ++passed_;
         sinceProgress_ = 0;
@@ -209,11 +223,14 @@ bool AIDriver::passWaypoint(const glm::vec3& pos, const glm::vec3& prev, const g
 glm::vec3 AIDriver::lookAheadPoint(const glm::vec3& pos) const {
     const int n = count();
     glm::vec3 aim = pathPoint(current_);
-    float left = lookAhead - glm::length(flat(aim - pos));
+    auto length = [&](int i, const glm::vec3& d) {
+        return invertsAt(i) ? glm::length(d) : glm::length(flat(d));
+    };
+    float left = lookAhead - length(current_, aim - pos);
     int i = current_;
     while (left > 0 && (loop || i < n - 1)) {
         const glm::vec3 a = pathPoint(i), b = pathPoint(i + 1);
-        const float len = glm::length(flat(b - a));
+        const float len = length(invertsAt(i) ? i : i + 1, b - a);
         if (len < 1e-3f) break;
         if (len >= left) {
             aim = a + (b - a) * (left / len);
@@ -259,6 +276,11 @@ float AIDriver::limitForBendsAhead(float wanted, float distToTarget) const {
         const int i = current_ + k;
         if (!loop && i + 1 >= n) break;
         const glm::vec3 a = pathPoint(i - 1), b = pathPoint(i), c = pathPoint(i + 1);
+        // A loop doubles back seen from above, but its speed is the piece's own.
+        if (invertsAt(i) || invertsAt(i + 1)) {
+            along += glm::length(c - b);
+            continue;
+        }
         const float seg = glm::length(flat(c - b));
         if (seg < 0.1f) continue;
         const float curvature = glm::radians(turnAngle(a, b, c)) / seg;
@@ -275,7 +297,8 @@ float AIDriver::limitForBendsAhead(float wanted, float distToTarget) const {
 // waypoint for a long time or crawls with the throttle open. True when it did.
 bool AIDriver::resetIfLost(const CarController& car, const glm::vec3& pos, float throttle) {
     const float dt = float(engine().fixedDeltaTime());
-    const bool upsideDown = transform().up().y < 0.3f;
+    const bool upsideDown =
+        transform().up().y < 0.3f && !invertsAt(current_) && !invertsAt(current_ - 1);
     flippedFor_ = upsideDown ? flippedFor_ + dt : 0;
     const float lowest = lowestPoint();
     sinceProgress_ += dt;

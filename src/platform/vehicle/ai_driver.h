@@ -63,6 +63,8 @@ private:
     bool keptPathStale() const;
     void refreshPathIfStale();
     float lowestPoint() const;
+    // Waypoint `index` lies on a piece that turns the car over (see WaypointSpeed::inverts).
+    bool invertsAt(int index) const;
     void resetToLastWaypoint();
 
     // The stages of one step, in order.
@@ -91,6 +93,7 @@ private:
         const GameObject* object = nullptr;  // what the list held when copied
         glm::vec3 position{0.0f};
         bool live = false;  // false: the waypoint was gone then
+        bool inverts = false;
     };
     std::vector<KeptPoint> kept_;
     float lowestKept_ = 1e30f;  // lowest waypoint still there

@@ -5,7 +5,7 @@
 namespace qv {
 
 void WaypointSpeed::describe(ClassInfo<WaypointSpeed>& c) {
-    c.field("speed", &WaypointSpeed::speed);
+    c.field("speed", &WaypointSpeed::speed).field("inverts", &WaypointSpeed::inverts);
 }
 
 }  // namespace qv

@@ -112,6 +112,19 @@ TEST_P(CourseTest, RoadColliderUnderEveryWaypoint) {
     ASSERT_NE(world, nullptr);
     for (std::size_t i = 0; i < b->waypoints().size(); i += 7) {
         const glm::vec3 p = b->waypoints()[i]->transform().position();
+        // On a loop or corkscrew the surface lies under the waypoint as the car stands there.
+        if (const auto* w = b->waypoints()[i]->getComponent<WaypointSpeed>(); w && w->inverts) {
+            const StuntTrack* track = nullptr;
+            for (const StuntTrack& t : b->tracks())
+                if (t.frameUnder(p) >= 0) track = &t;
+            ASSERT_NE(track, nullptr) << "waypoint " << i << " off its piece";
+            const glm::vec3 up = track->frames()[std::size_t(track->frameUnder(p))].up;
+            auto hit = world->raycast(p + up * 2.0f, -up, 30.0f);
+            ASSERT_TRUE(hit.has_value()) << "nothing under waypoint " << i;
+            EXPECT_EQ(hit->collider->gameObject().tag(), "road") << "waypoint " << i;
+            EXPECT_NEAR(hit->distance, 2.5f, 0.6f) << "waypoint " << i;
+            continue;
+        }
         float along = 0;
         const int k = b->path().nearest(p, &along);
         if (b->path().samples()[std::size_t(k)].gap) continue;  // over a gap: nothing to land on

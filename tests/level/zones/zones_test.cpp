@@ -1,9 +1,13 @@
-// The trigger zones: slow motion, boost (with the cars' BoostReceiver), rear camera, rising floor.
+// The trigger zones: slow motion, boost (with the cars' BoostReceiver), rear camera, rising floor
+// (and how its second step rises into view).
 // Most cases call the trigger hooks directly, as the physics world does after a step; the last
 // ones drive a body through real trigger volumes.
+#include <set>
+
 #include "level/behaviour_fixture.h"
 #include "level/zones/boost_receiver.h"
 #include "level/zones/boost_zone.h"
+#include "level/zones/floor_riser.h"
 #include "level/zones/rear_camera_zone.h"
 #include "level/zones/rising_floor.h"
 #include "level/zones/slow_motion_zone.h"
@@ -252,6 +256,68 @@ TEST_F(ZoneTest, TheRisingFloorsSecondStepComesThreeGameSecondsInAndWaitsOutAPau
         }
         EXPECT_GE(frames, 179 + c.pauseFrames);
         EXPECT_LE(frames, 182 + c.pauseFrames);
+        engine = std::make_unique<Engine>();
+        installPhysics(*engine);
+    }
+}
+
+// The rising floor's second step, once shown, waits sunk until the player comes near, then
+// rises into place over its seconds with its beacon flashing, and stays. Its timing is still the
+// rising floor's: shown three seconds in, whoever is near.
+TEST_F(ZoneTest, TheSecondStepRisesIntoViewAsThePlayerComesNearWithItsBeaconFlashing) {
+    struct Case {
+        const char* name;
+        float playerAt;  // metres from the step
+        bool rises;
+    };
+    const Case cases[] = {{"far up the road", 300, false},
+                          {"just outside the warning", 111, false},
+                          {"coming up to it", 60, true},
+                          {"beside it already", 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* player = object("player", "Player");
+        player->transform().setPosition({0, 0, -c.playerAt});
+        GameObject* beacon = object("beacon");
+        GameObject* step = object("step");
+        step->setActive(false);
+        step->transform().setPosition({0, 1, 0});
+        auto* riser = step->addComponent<FloorRiser>();
+        riser->beacon.reset(beacon);
+        auto* f = object("floorup")->addComponent<RisingFloor>();
+        f->floor.reset(object("floor"));
+        f->flooorup.reset(step);
+        int frames = 0;  // three game seconds: the floor's own timing
+        while (!step->activeSelf() && frames < 400) {
+            engine->frame();
+            ++frames;
+        }
+        ASSERT_GE(frames, 179);
+        ASSERT_LE(frames, 183);
+        engine->runFrames(2);
+        EXPECT_NEAR(step->transform().position().y, 1.0f - riser->depth, 0.02f) << "shown sunk";
+        // Half a second of looking, then half the rise, then the rest of it.
+        engine->runFrames(30);
+        const bool started = riser->rising();
+        EXPECT_EQ(started, c.rises);
+        std::set<bool> beaconLit;
+        for (int k = 0; k < 60; ++k) {
+            engine->frame();
+            beaconLit.insert(beacon->activeSelf());
+        }
+        if (c.rises) {
+            EXPECT_GT(step->transform().position().y, 1.0f - riser->depth * 0.9f);
+            EXPECT_LT(step->transform().position().y, 1.0f - riser->depth * 0.1f);
+            EXPECT_EQ(beaconLit.size(), 2u) << "flashing while it rises";
+        } else {
+            EXPECT_NEAR(step->transform().position().y, 1.0f - riser->depth, 0.02f);
+            EXPECT_EQ(beaconLit, std::set<bool>{false}) << "dark while it waits";
+        }
+        engine->runFrames(120);
+        if (c.rises) {
+            EXPECT_NEAR(step->transform().position().y, 1.0f, 1e-4f) << "in its place";
+            EXPECT_TRUE(beacon->activeSelf()) << "lit once it stands";
+        }
         engine = std::make_unique<Engine>();
         installPhysics(*engine);
     }
