@@ -5,8 +5,9 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  # The sanitizer build of scripts/test.sh: Clang, its sanitizer runtimes and llvm-symbolizer
-  # (the last two are only recommended by clang-14, and recommendations are skipped below).
+  # The sanitizer build of scripts/test.sh: Clang, its sanitizer and libFuzzer runtimes and
+  # llvm-symbolizer (the last two are only recommended by clang-14, and recommendations are
+  # skipped below).
   clang-14 libclang-rt-14-dev llvm-14
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libgles2 mesa-utils
   libbullet-dev libopenal-dev libsqlite3-dev libglm-dev libfmt-dev nlohmann-json3-dev

@@ -229,7 +229,8 @@ constexpr RangeRule kRanges[] = {
     {"obstacles", "count", 0.0f, true, 60.0f},
     {"obstacles", "spread", 0.0f, true, 40.0f},
     {"terrain", "size", 10.0f, true, 20000.0f},
-    {"terrain", "scale", 0.0f, false, 1e6f},
+    // Metres per noise cell: below a metre the lattice coordinates of a 20 km road leave an int.
+    {"terrain", "scale", 1.0f, true, 1e6f},
     {"props", "count", 0.0f, true, 100000.0f},
     {"checkpoints", "every", 0.0f, false, 1e6f},
 };
@@ -321,6 +322,35 @@ bool checkCourseRanges(const Json& d, std::string& error) {
                              pts[i][1].get<float>() - pts[i - 1][1].get<float>());
     if (!(length <= 20000.0f)) {
         error = fmt::format("'points': the road is {:.0f} m long, at most 20000 m", length);
+        return false;
+    }
+    return true;
+}
+
+// Once the road is laid: every distance along it within reach of the road, which the courses
+// use up to a few metres past the finish. Far off it (a kicker at 1e30 m) the builder's steps
+// along the road no longer advance a float and it laid chevrons or checkpoints for ever.
+bool checkDistancesOnRoad(const Json& d, float length, std::string& error) {
+    constexpr float kReach = 100.0f;
+    auto off = [&](float s) { return !(s >= -kReach && s <= length + kReach); };
+    const std::pair<const char*, const char*> keys[] = {
+        {"kickers", "s"},   {"obstacles", "s"},    {"place", "s"},
+        {"raises", "from"}, {"raises", "to"},      {"banks", "from"},
+        {"banks", "to"},    {"halfPipes", "from"}, {"halfPipes", "to"}};
+    for (const auto& [list, key] : keys) {
+        if (!d.contains(list)) continue;
+        for (std::size_t i = 0; i < d[list].size(); ++i)
+            if (const float s = d[list][i][key].get<float>(); off(s)) {
+                error = fmt::format("'{}[{}].{}': {} m is not on the road (0 .. {:.0f} m)", list, i,
+                                    key, s, length);
+                return false;
+            }
+    }
+    const float fin = d.value("finish", -25.0f);
+    const float finishS = fin < 0 ? length + fin : fin;
+    if (!(finishS > 0 && finishS <= length)) {
+        error = fmt::format(
+            "'finish': {} m is not on the road (0 .. {:.0f} m, or back from its end)", fin, length);
         return false;
     }
     return true;
@@ -434,6 +464,10 @@ bool CourseBuilder::build(const Json& d, const std::string& src) {
         return false;
     }
     if (!readPath(d, src)) return false;
+    if (std::string error; !checkDistancesOnRoad(d, path_.length(), error)) {
+        log::errorf("course '{}': {}", src, error);
+        return false;
+    }
     Engine& e = engine();
     root_ = e.createObject("Course");
     builtTheme_ = themeFor(d);

@@ -102,8 +102,10 @@ bool readPart(const Json& p, const std::string& path, const CourseTheme& theme,
     if (p.contains("sizeRandom")) part.sizeRandom = checkedValue(p, "sizeRandom", glm::vec3(0));
     if (p.contains("spin")) part.spin = checkedValue(p, "spin", 0.0f);
     part.onGround = checkedValue(p, "onGround", false);
-    if (p.contains("segments") && part.segments < 3)
-        return fail(file, path + ".segments", "needs at least 3", error);
+    // A prop is a few dozen triangles and there are thousands: 1e8 segments ran a level's
+    // build out of memory.
+    if (p.contains("segments") && (part.segments < 3 || part.segments > 64))
+        return fail(file, path + ".segments", "needs at least 3 and at most 64", error);
     return true;
 }
 

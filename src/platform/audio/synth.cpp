@@ -342,6 +342,13 @@ bool genEngine(const Context& c, std::vector<float>& out) {
     }
     // A whole number of cycles over the clip, so the loop has no seam at any pitch.
     const double cycles = std::max(1.0, std::round(d * f));
+    // At a very low pitch even one cycle is long: 0.0001 Hz asked for hours of samples.
+    if (cycles / f > 30) {
+        c.error = fmt::format(
+            "'freq' {} Hz is too low: whole cycles would last {:.0f} s, longer than 30 seconds", f,
+            cycles / f);
+        return false;
+    }
     out.resize(c.count(cycles / f));
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double phase = cycles * double(i) / out.size();

@@ -81,6 +81,16 @@ public:
         return Asset<T>(std::move(value), name);
     }
 
+    // Forgets one name's loaded asset or remembered failure (its file has changed); the assets
+    // it refers to stay loaded.
+    template <class T>
+    static void forget(const std::string& name) {
+        std::lock_guard lock(mutex());
+        const std::string key = std::string(typeid(T).name()) + "|" + name;
+        cacheMap().erase(key);
+        failures().erase(key);
+    }
+
     // Forgets loaded assets and remembered failures (the files may have changed).
     static void clearCache() {
         std::lock_guard lock(mutex());

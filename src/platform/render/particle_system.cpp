@@ -63,7 +63,8 @@ void ParticleSystem::emit(int count) {
     const glm::vec3 origin = t.position();
     const glm::quat rot = t.rotation();
     const float cosMax = std::cos(glm::radians(std::clamp(spread, 0.0f, 180.0f)));
-    for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i) {
+    const int most = std::min(maxParticles, kMostParticles);
+    for (int i = 0; i < count && int(particles_.size()) < most; ++i) {
         // Uniform direction in a cone around local up.
         const float cz = 1 - random01() * (1 - cosMax);
         const float sz = std::sqrt(std::max(0.0f, 1 - cz * cz));
@@ -86,7 +87,11 @@ void ParticleSystem::simulate(float dt) {
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
     if (playing_ && rate > 0) {
-        emitDebt_ += rate * dt;
+        // What does not fit under maxParticles is dropped anyway; bounding the debt by the
+        // room left keeps a huge rate a full emitter instead of a number past any int.
+        const int room =
+            std::max(0, std::min(maxParticles, kMostParticles) - int(particles_.size()));
+        emitDebt_ = std::min(emitDebt_ + rate * dt, float(room));
         const int n = int(emitDebt_);
         emitDebt_ -= float(n);
         emit(n);

@@ -29,8 +29,11 @@ public:
     glm::vec4 startColor{1, 1, 1, 0.9f}, endColor{1, 1, 1, 0};
     glm::vec3 gravity{0, -2.0f, 0};
     bool playOnAwake = true;
-    int maxParticles = 500;
+    int maxParticles = 500;  // at most kMostParticles, whatever the scene asks
     int seed = 1;
+    // Every live particle is simulated and drawn each frame; a scene asking for two billion ran
+    // the game out of memory.
+    static constexpr int kMostParticles = 10000;
 
     static void describe(ClassInfo<ParticleSystem>& c);
     void awake() override;

@@ -62,11 +62,19 @@ std::shared_ptr<SkyMaterial> loadSkyAsset(const std::string& name, std::string& 
         !readOptional(doc, "fogDensity", s->fogDensity, f, error) ||
         !readOptional(doc, "ambient", s->ambient, f, error))
         return nullptr;
-    if (glm::length(s->sunDirection) < 1e-4f) {
+    // Scaled by its largest component first: squaring [1e20, 0, 0] overflows a float, and its
+    // length of infinity normalised it to zero (a sun from nowhere, NaN in every sky pixel).
+    const glm::vec3 d = s->sunDirection;
+    const float largest = std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)});
+    if (!std::isfinite(largest)) {
+        error = f + ": sunDirection must be finite";
+        return nullptr;
+    }
+    if (largest < 1e-4f) {
         error = f + ": sunDirection must not be zero";
         return nullptr;
     }
-    s->sunDirection = glm::normalize(s->sunDirection);
+    s->sunDirection = glm::normalize(d / largest);
     return s;
 }
 

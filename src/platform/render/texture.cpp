@@ -1,8 +1,13 @@
 #include "platform/render/texture.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include "platform/core/assets.h"
 #include "platform/render/asset_json.h"
@@ -91,27 +96,30 @@ glm::vec4 noiseTexel(const Params& p, float u, float v, int x, int y) {
     return c;
 }
 
-glm::vec4 texel(const std::string& kind, const Params& p, int x, int y) {
+// Named once per texture, not compared as text for every pixel.
+enum class Generator { Noise, Checker, Road, Tiles, Palette };
+
+glm::vec4 texel(Generator kind, const Params& p, int x, int y) {
     const float u = (x + 0.5f) / p.size, v = (y + 0.5f) / p.size;
-    if (kind == "checker") {
+    if (kind == Generator::Checker) {
         const int cx = int(u * p.checks), cy = int(v * p.checks);
         return p.colors[((cx + cy) & 1) ? 1 % p.colors.size() : 0];
     }
-    if (kind == "palette") {
+    if (kind == Generator::Palette) {
         // Flat swatches in a checks x checks grid, row by row: one texture colours many parts
         // of a mesh, so they draw in one call.
         const std::size_t cell = std::size_t(int(v * p.checks) * p.checks + int(u * p.checks));
         return cell < p.colors.size() ? p.colors[cell] : glm::vec4(1, 0, 1, 1);
     }
     glm::vec4 base = noiseTexel(p, u, v, x, y);
-    if (kind == "road") {
+    if (kind == Generator::Road) {
         // Runs along v: edge lines near both sides, a dashed centre line.
         const float du = std::min(std::abs(u - p.edgeOffset), std::abs(u - (1 - p.edgeOffset)));
         const bool edge = du < p.lineWidth * 0.5f;
         const bool dash =
             std::abs(u - 0.5f) < p.lineWidth * 0.5f && std::fmod(v * p.dashes, 1.0f) < 0.5f;
         if (edge || dash) return p.lineColor;
-    } else if (kind == "tiles") {
+    } else if (kind == Generator::Tiles) {
         // City ground: paving blocks with darker seams.
         const float bu = std::fmod(u * p.blocks, 1.0f), bv = std::fmod(v * p.blocks, 1.0f);
         const float seam = p.lineWidth * p.blocks;
@@ -148,6 +156,19 @@ bool readParams(const nlohmann::json& j, const std::string& file, Params& p, std
         err = file + ": colors must not be empty; cells, octaves, checks, dashes, blocks >= 1";
         return false;
     }
+    // Twice the largest size is finer than any texture shows, and keeps the cell arithmetic
+    // (each octave doubles the noise cells, a palette cell is row * checks + column) well
+    // inside an int.
+    constexpr int kFinestGrid = 4096;
+    for (auto [key, value] : {std::pair<const char*, int>{"cells", p.cells},
+                              {"checks", p.checks},
+                              {"dashes", p.dashes},
+                              {"blocks", p.blocks}})
+        if (value > kFinestGrid) {
+            err = file + ": " + key + " is " + std::to_string(value) + "; at most " +
+                  std::to_string(kFinestGrid);
+            return false;
+        }
     return true;
 }
 }  // namespace
@@ -195,11 +216,18 @@ void buildMipmaps(Texture& t) {
 std::shared_ptr<Texture> generateTexture(const nlohmann::json& params, const std::string& name,
                                          std::string& error) {
     const std::string file = "textures/" + name + ".json";
-    std::string kind = "noise";
-    if (!readOptional(params, "generator", kind, file, error)) return nullptr;
-    if (kind != "noise" && kind != "checker" && kind != "road" && kind != "tiles" &&
-        kind != "palette") {
-        error = file + ": unknown generator '" + kind + "' (noise, checker, road, tiles, palette)";
+    std::string generator = "noise";
+    if (!readOptional(params, "generator", generator, file, error)) return nullptr;
+    const std::pair<const char*, Generator> generators[] = {{"noise", Generator::Noise},
+                                                            {"checker", Generator::Checker},
+                                                            {"road", Generator::Road},
+                                                            {"tiles", Generator::Tiles},
+                                                            {"palette", Generator::Palette}};
+    const auto* found = std::find_if(std::begin(generators), std::end(generators),
+                                     [&](const auto& g) { return generator == g.first; });
+    if (found == std::end(generators)) {
+        error =
+            file + ": unknown generator '" + generator + "' (noise, checker, road, tiles, palette)";
         return nullptr;
     }
     Params p;
@@ -210,7 +238,7 @@ std::shared_ptr<Texture> generateTexture(const nlohmann::json& params, const std
     img.width = img.height = p.size;
     img.rgba.resize(std::size_t(p.size) * p.size * 4);
     for (int y = 0; y < p.size; ++y)
-        for (int x = 0; x < p.size; ++x) put(img, x, y, texel(kind, p, x, y));
+        for (int x = 0; x < p.size; ++x) put(img, x, y, texel(found->second, p, x, y));
     t->mips.push_back(std::move(img));
     buildMipmaps(*t);
     return t;
@@ -240,6 +268,8 @@ std::shared_ptr<TextureSet> loadTextureSetAsset(const std::string& name, std::st
 namespace {
 // A picture the tools drew (a course's overview): a PNG under the assets folder, named by its
 // path there.
+constexpr int kLargestPicture = 4096;
+
 std::shared_ptr<Texture> loadPngTexture(const std::string& name, std::string& error) {
     if (name.find("..") != std::string::npos) {
         error = "'" + name + "': a picture name may not leave the assets folder";
@@ -247,6 +277,14 @@ std::shared_ptr<Texture> loadPngTexture(const std::string& name, std::string& er
     }
     const std::string path = Assets::root() + "/" + name;
     int w = 0, h = 0, channels = 0;
+    // The header first: a few bytes can claim a picture of gigabytes, which the decoder would
+    // allocate before finding the pixels missing.
+    if (stbi_info(path.c_str(), &w, &h, &channels) &&
+        (w > kLargestPicture || h > kLargestPicture)) {
+        error = fmt::format("the picture '{}' is {} x {}; at most {} x {}", path, w, h,
+                            kLargestPicture, kLargestPicture);
+        return nullptr;
+    }
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!pixels) {
         error = "cannot read the picture '" + path + "'";

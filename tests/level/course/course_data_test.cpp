@@ -46,6 +46,8 @@ TEST(CourseTheme, BadThemeFilesNameTheFileAndTheKey) {
         {"bad_batch", {"themes/bad_batch.json", "'props[0].parts[1].batch'", "'Leaves'"}},
         {"bad_missing", {"themes/bad_missing.json", "'props[0].parts[0].height'", "missing"}},
         {"bad_shares", {"themes/bad_shares.json", "'props'", "add up to 0.9"}},
+        {"bad_segments",
+         {"themes/bad_segments.json", "'props[0].parts[0].segments'", "at most 64"}},
         {"bad_json", {"themes/bad_json.json", "parse error"}},
         {"no_such_theme", {"themes/no_such_theme.json", "not found"}},
         {"../courses/course1", {"bad asset name '../courses/course1'"}},
@@ -252,6 +254,28 @@ TEST_F(CourseDescription, ValuesOutOfRangeFailWithOneLineNamingThePieceAndTheKey
              d["points"][3] = {2e6, 0, 0};
          },
          {"'points'"}},
+        // Found by fuzzing: each of these hung the builder or left an int.
+        {"hills on a lattice finer than a metre",
+         [](Json& d) { d["terrain"]["scale"] = 1e-30; },
+         {"'terrain.scale'", "at least 1"}},
+        {"finish far past the road's end",
+         [](Json& d) { d["finish"] = 1e30; },
+         {"'finish'", "not on the road"}},
+        {"finish further back than the road is long",
+         [](Json& d) { d["finish"] = -5000; },
+         {"'finish'", "not on the road"}},
+        {"kicker far past the road's end",
+         [](Json& d) { d["kickers"][2]["s"] = 1e30; },
+         {"'kickers[2].s'", "not on the road"}},
+        {"bank from far before the start",
+         [](Json& d) { d["banks"][0]["from"] = -1e30; },
+         {"'banks[0].from'", "not on the road"}},
+        {"obstacles far past the road's end",
+         [](Json& d) { d["obstacles"][0]["s"] = 3e9; },
+         {"'obstacles[0].s'", "not on the road"}},
+        {"object placed far past the road's end",
+         [](Json& d) { d["place"][0]["s"] = 1e7; },
+         {"'place[0].s'", "not on the road"}},
     };
     for (const BadCourseCase& k : cases) {
         capture->clear();

@@ -161,6 +161,9 @@ TEST(Synth, NumbersOutOfRangeAreRefusedBeforeAnySampleIsMade) {
         {{{"type", "engine"}, {"harmonics", {1e308, 1e308}}}, "'harmonics'"},
         {{{"type", "beep"}, {"freq", nan}}, "frequency"},
         {{{"type", "beep"}, {"duration", inf}}, "'duration'"},
+        // Whole cycles of a pitch this low would last hours (and gigabytes of samples).
+        {{{"type", "engine"}, {"freq", 0.0001}}, "'freq'"},
+        {{{"type", "engine"}, {"freq", 0.05}, {"duration", 30}}, "longer than 30 seconds"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -177,6 +180,7 @@ TEST(Synth, NumbersAtTheEdgesOfTheirRangesStillMakeSound) {
         {{"type", "noise"}, {"seed", 4294967295.0}, {"duration", 0.1}},
         {{"type", "sweep"}, {"noise", 7}, {"volume", 3}},
         {{"type", "beep"}, {"sampleRate", 8000}},
+        {{"type", "engine"}, {"freq", 0.04}, {"duration", 25}},
     };
     for (const json& p : cases) {
         std::string error;

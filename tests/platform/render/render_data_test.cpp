@@ -1,10 +1,13 @@
 // Render data without a GL context: assets, components, the global sky, screenshots headless,
 // terrain level of detail, particles and the state dump.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/assets.h"
@@ -101,6 +104,12 @@ TEST(TextureGenerator, BadParametersAreRefusedWithTheirName) {
         {{{"size", 100}}, "power of two"},
         {{{"colors", Json::array()}}, "colors"},
         {{{"size", "big"}}, "size"},
+        // Grids far finer than any texture: their cell arithmetic ran past an int.
+        {{{"generator", "palette"}, {"size", 4}, {"checks", 100000}}, "checks is 100000"},
+        {{{"generator", "checker"}, {"size", 4}, {"checks", 2147483647}}, "checks"},
+        {{{"generator", "noise"}, {"size", 4}, {"cells", 1073741824}, {"octaves", 3}}, "cells"},
+        {{{"generator", "tiles"}, {"size", 8}, {"blocks", 4097}}, "at most 4096"},
+        {{{"generator", "road"}, {"size", 8}, {"dashes", 70000}}, "dashes"},
     };
     for (auto& c : cases) {
         std::string err;
@@ -108,6 +117,28 @@ TEST(TextureGenerator, BadParametersAreRefusedWithTheirName) {
         EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
         EXPECT_NE(err.find("textures/bad.json"), std::string::npos) << err;
     }
+}
+
+TEST(TextureGenerator, GridsAsFineAsThePixelsOrFinerStillBuild) {
+    std::string err;
+    auto t = generateTexture(Json{{"generator", "checker"},
+                                  {"size", 4},
+                                  {"checks", 4},
+                                  {"colors", {"#000000", "#ffffff"}}},
+                             "fine", err);
+    ASSERT_TRUE(t) << err;
+    for (int x = 0; x < 3; ++x) EXPECT_NE(t->mips[0].pixel(x, 0), t->mips[0].pixel(x + 1, 0)) << x;
+    // Finer than the pixels (a small flat texture keeps the default 8 checks), up to the limit.
+    for (const char* generator : {"checker", "palette", "noise", "tiles", "road"})
+        EXPECT_TRUE(generateTexture(Json{{"generator", generator},
+                                         {"size", 4},
+                                         {"checks", 4096},
+                                         {"cells", 4096},
+                                         {"octaves", 8},
+                                         {"blocks", 4096},
+                                         {"dashes", 4096}},
+                                    "finest", err))
+            << generator << ": " << err;
 }
 
 // The course overviews the tools draw: read as drawn, top row first, with mips, and only from
@@ -128,6 +159,16 @@ TEST(RenderAssets, APictureUnderTheAssetsFolderLoadsTopRowFirst) {
     EXPECT_NE(error.find("may not leave"), std::string::npos) << error;
     EXPECT_FALSE(loadTextureAsset("courses/nothing.png", error));
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
+// A 69-byte file whose header claims 8192 x 8192 pixels had the decoder reserve 256 MB for
+// them before it found the pixels missing.
+TEST(RenderAssets, APictureLargerThanTheGameUsesIsRefusedFromItsHeader) {
+    Assets::setRoot(std::string(QV_TEST_FIXTURES) + "/assets");
+    std::string error;
+    EXPECT_FALSE(loadTextureAsset("pictures/claims_256mb.png", error));
+    EXPECT_NE(error.find("8192 x 8192; at most 4096 x 4096"), std::string::npos) << error;
+    Assets::setRoot(QV_SOURCE_ASSETS);
 }
 
 TEST(RenderAssets, SkiesAndMaterialsLoadAndBadNamesAreRefused) {
@@ -151,6 +192,42 @@ TEST(RenderAssets, SkiesAndMaterialsLoadAndBadNamesAreRefused) {
         EXPECT_FALSE(loadMaterialAsset(bad, err)) << bad;
         EXPECT_FALSE(err.empty());
     }
+}
+
+// The sun's direction is read as a direction, whatever its length; one a float cannot square
+// ([1e20, 0, 0]) once normalised to zero and every sky pixel came out NaN.
+TEST(RenderAssets, SunDirectionsOfAnyLengthBecomeUnitOrAreRefused) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("qv_sky_" + std::to_string(::getpid()));
+    fs::create_directories(root / "skies");
+    Assets::setRoot(root.string());
+    struct Case {
+        const char* direction;
+        glm::vec3 expected;  // zero: refused
+    } cases[] = {
+        {"[1e20, 0, 0]", {1, 0, 0}},
+        {"[0, -3e38, 3e38]", glm::normalize(glm::vec3(0, -1, 1))},
+        {"[0.3, -1, 1]", glm::normalize(glm::vec3(0.3f, -1, 1))},
+        {"[1e-3, 0, 0]", {1, 0, 0}},
+        {"[0, 0, 0]", {0, 0, 0}},
+        {"[1e-6, 0, 0]", {0, 0, 0}},
+        {"[1e300, 0, 0]", {0, 0, 0}},  // infinity as a float
+    };
+    for (const Case& c : cases) {
+        std::ofstream(root / "skies" / "sun.json") << R"({"sunDirection": )" << c.direction << "}";
+        std::string err;
+        auto sky = loadSkyAsset("sun", err);
+        if (c.expected == glm::vec3(0)) {
+            EXPECT_FALSE(sky) << c.direction;
+            EXPECT_NE(err.find("sunDirection"), std::string::npos) << err;
+            continue;
+        }
+        ASSERT_TRUE(sky) << c.direction << ": " << err;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(sky->sunDirection[k], c.expected[k], 1e-5f) << c.direction;
+    }
+    Assets::setRoot(QV_SOURCE_ASSETS);
+    fs::remove_all(root);
 }
 
 TEST(RenderAssets, TheFiveTerrainTextureSetsLoadInOrder) {
@@ -443,6 +520,44 @@ TEST_F(Headless, ParticlesBurstStreamAndFreezeWhenPaused) {
     ps->maxParticles = 5;
     ps->emit(50);
     EXPECT_EQ(ps->particles().size(), 5u);
+}
+
+// A rate far past what maxParticles holds (1e30 a second, or infinity: 1e300 read as a float)
+// fills the emitter and keeps it full, frame after frame; its debt once overflowed an int and
+// the emitter went dark.
+TEST_F(Headless, AHugeEmissionRateKeepsTheEmitterFull) {
+    for (float rate : {1e30f, std::numeric_limits<float>::infinity()}) {
+        GameObject* o = engine->createObject("spray");
+        auto* ps = o->addComponent<ParticleSystem>();
+        ps->stop();
+        ps->clear();
+        ps->burstCount = 0;
+        ps->maxParticles = 40;
+        ps->lifetime = 0.05f;
+        ps->rate = rate;
+        ps->play();
+        for (int frame = 0; frame < 5; ++frame) {
+            ps->simulate(1.0f / 60);
+            EXPECT_EQ(ps->particles().size(), 40u) << rate << " frame " << frame;
+        }
+        engine->destroyImmediate(o);
+    }
+}
+
+// A scene's maxParticles and burst of two billion ran the game out of memory; an emitter
+// holds at most kMostParticles.
+TEST_F(Headless, AnEmitterHoldsAtMostTheEnginesLimit) {
+    GameObject* o = engine->createObject("flood");
+    auto* ps = o->addComponent<ParticleSystem>();
+    ps->stop();
+    ps->clear();
+    ps->maxParticles = std::numeric_limits<int>::max();
+    ps->burstCount = std::numeric_limits<int>::max();
+    ps->rate = 1e30f;
+    ps->play();
+    EXPECT_EQ(ps->particles().size(), std::size_t(ParticleSystem::kMostParticles));
+    ps->simulate(1.0f / 60);
+    EXPECT_EQ(ps->particles().size(), std::size_t(ParticleSystem::kMostParticles));
 }
 
 }  // namespace
