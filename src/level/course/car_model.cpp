@@ -199,24 +199,34 @@ bool buildCarModel(const Json& d, float wheelRadius, CarModel& out, std::string&
         error = "needs a list 'parts'";
         return false;
     }
-    int index = 0;
-    for (const Json& p : d["parts"]) {
-        if (!p.is_object() || !addPart(p, *out.paint, *out.detail, error)) {
-            error =
-                "part " + std::to_string(index) + ": " + (error.empty() ? "not an object" : error);
+    // A field of the wrong type ("mirror": "yes") throws from the JSON reader; it is reported
+    // like any other bad field, naming the part.
+    std::string where;
+    try {
+        int index = 0;
+        for (const Json& p : d["parts"]) {
+            where = "part " + std::to_string(index);
+            if (!p.is_object() || !addPart(p, *out.paint, *out.detail, error)) {
+                error = where + ": " + (error.empty() ? "not an object" : error);
+                return false;
+            }
+            ++index;
+        }
+        where = "wheel";
+        const Json wheel = d.value("wheel", Json::object());
+        const std::string rimSwatch = wheel.value("rimColor", std::string("rim"));
+        if (std::find(carSwatches().begin(), carSwatches().end(), rimSwatch) ==
+            carSwatches().end()) {
+            error = "wheel: unknown rimColor '" + rimSwatch + "'";
             return false;
         }
-        ++index;
-    }
-    const Json wheel = d.value("wheel", Json::object());
-    const std::string rimSwatch = wheel.value("rimColor", std::string("rim"));
-    if (std::find(carSwatches().begin(), carSwatches().end(), rimSwatch) == carSwatches().end()) {
-        error = "wheel: unknown rimColor '" + rimSwatch + "'";
+        buildWheel(*out.wheel, wheelRadius, wheel.value("width", 0.3f),
+                   std::clamp(wheel.value("rim", 0.62f), 0.2f, 0.95f),
+                   std::clamp(wheel.value("spokes", 5), 2, 12), rimSwatch.c_str());
+    } catch (const Json::exception& e) {
+        error = where + ": a field of the wrong type (" + e.what() + ")";
         return false;
     }
-    buildWheel(*out.wheel, wheelRadius, wheel.value("width", 0.3f),
-               std::clamp(wheel.value("rim", 0.62f), 0.2f, 0.95f),
-               std::clamp(wheel.value("spokes", 5), 2, 12), rimSwatch.c_str());
     out.paint->changed();
     out.detail->changed();
     out.wheel->changed();

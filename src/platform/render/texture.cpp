@@ -12,8 +12,6 @@
 #include "platform/core/assets.h"
 #include "platform/render/asset_json.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
 #include <stb_image.h>
 
 namespace qv {

@@ -103,6 +103,10 @@ TEST_F(CarModelTest, BadDescriptionsNameThePart) {
         {R"({"parts": [{"shape": "cylinder", "at": [0, 0, 0], "axis": "w"}]})",
          "part 0: axis must be x, y or z"},
         {R"({"parts": [], "wheel": {"rimColor": "gold"}})", "wheel: unknown rimColor 'gold'"},
+        {R"({"parts": [{"at": [0, 0, 0], "size": [1, 1, 1]}, {"mirror": "yes", "at": [0, 0, 0], "size": [1, 1, 1]}]})",
+         "part 1: a field of the wrong type"},
+        {R"({"parts": [], "wheel": 3})", "wheel: a field of the wrong type"},
+        {R"({"parts": [], "wheel": {"spokes": "five"}})", "wheel: a field of the wrong type"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
