@@ -574,7 +574,7 @@ void CourseBuilder::buildTracks() {
         t.addCollider(vertices, indices);
         auto* col = o->addComponent<MeshCollider>();
         col->setMesh(std::move(vertices), std::move(indices));
-        col->friction = 1.0f;
+        col->friction = 0.3f;
         o->setActive(true);
     }
     auto* gravity = root_->addComponent<TrackGravity>();
