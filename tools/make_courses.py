@@ -72,7 +72,8 @@ COURSES = {
     5: dict(name="Ridge Road", theme="mountain", width=12, seed=505,
             pieces=[("S", 180, 4), ("A", 90, 100, 6), ("S", 200, 8), ("A", 80, -140, 6), ("S", 220, -4),
                     ("A", 100, 120, -6), ("S", 240, 0), ("A", 120, -70, 4), ("S", 260, -6), ("A", 140, 40, 0), ("S", 200, 0)],
-            kickers=[G(16, 3.0, 15), K("large"), AIR, G(18, 3.2, 16), K("medium"), G(18, 3.4, 17)],
+            kickers=[G(16, 3.0, 15), K("large"), AIR, G(18, 3.2, 16), K("medium"),
+                     G(18, 3.4, 17)],
             raises=[dict(frm=1300, to=1450, height=10, slope=60)], obstacles=["crate", "cone"],
             tracks=[LOOP(0.3)],
             pace=(18, 8, 16), terrain=dict(amplitude=40, scale=120)),
@@ -526,7 +527,7 @@ def scene(n, c, template):
 # Medal times per level in seconds of race time, from a clean autodriven run of each level
 # (levels 9-20 play the courses again under other themes): gold 1% under it, silver 6% and
 # bronze 18% over, so a clean run earns silver.
-MEDALS = {"1": [{"level": 1, "gold": 75.0, "silver": 81.0, "bronze": 90.0}], "2": [{"level": 2, "gold": 93.0, "silver": 100.0, "bronze": 111.0}, {"level": 13, "gold": 93.0, "silver": 100.0, "bronze": 111.0}], "3": [{"level": 3, "gold": 83.0, "silver": 90.0, "bronze": 100.0}, {"level": 12, "gold": 83.0, "silver": 90.0, "bronze": 100.0}], "4": [{"level": 4, "gold": 93.0, "silver": 100.0, "bronze": 111.0}, {"level": 11, "gold": 102.0, "silver": 109.0, "bronze": 121.0}], "5": [{"level": 5, "gold": 95.0, "silver": 102.0, "bronze": 114.0}, {"level": 10, "gold": 94.0, "silver": 100.0, "bronze": 112.0}, {"level": 17, "gold": 95.0, "silver": 102.0, "bronze": 113.0}], "6": [{"level": 6, "gold": 114.0, "silver": 122.0, "bronze": 135.0}, {"level": 9, "gold": 113.0, "silver": 121.0, "bronze": 135.0}, {"level": 14, "gold": 115.0, "silver": 123.0, "bronze": 137.0}, {"level": 18, "gold": 101.0, "silver": 108.0, "bronze": 121.0}], "7": [{"level": 7, "gold": 113.0, "silver": 122.0, "bronze": 136.0}, {"level": 15, "gold": 105.0, "silver": 113.0, "bronze": 126.0}, {"level": 19, "gold": 113.0, "silver": 122.0, "bronze": 136.0}], "8": [{"level": 8, "gold": 101.0, "silver": 108.0, "bronze": 121.0}, {"level": 16, "gold": 100.0, "silver": 107.0, "bronze": 119.0}, {"level": 20, "gold": 101.0, "silver": 108.0, "bronze": 121.0}]}
+MEDALS = {"1": [{"level": 1, "gold": 70.0, "silver": 76.0, "bronze": 84.0}], "2": [{"level": 2, "gold": 97.0, "silver": 105.0, "bronze": 117.0}, {"level": 13, "gold": 97.0, "silver": 105.0, "bronze": 117.0}], "3": [{"level": 3, "gold": 84.0, "silver": 91.0, "bronze": 102.0}, {"level": 12, "gold": 92.0, "silver": 100.0, "bronze": 111.0}], "4": [{"level": 4, "gold": 90.0, "silver": 98.0, "bronze": 109.0}, {"level": 11, "gold": 90.0, "silver": 98.0, "bronze": 109.0}], "5": [{"level": 5, "gold": 92.0, "silver": 100.0, "bronze": 111.0}, {"level": 10, "gold": 92.0, "silver": 100.0, "bronze": 111.0}, {"level": 17, "gold": 92.0, "silver": 100.0, "bronze": 111.0}], "6": [{"level": 6, "gold": 98.0, "silver": 106.0, "bronze": 118.0}, {"level": 9, "gold": 98.0, "silver": 106.0, "bronze": 118.0}, {"level": 14, "gold": 98.0, "silver": 106.0, "bronze": 118.0}, {"level": 18, "gold": 98.0, "silver": 106.0, "bronze": 118.0}], "7": [{"level": 7, "gold": 96.0, "silver": 104.0, "bronze": 116.0}, {"level": 15, "gold": 96.0, "silver": 104.0, "bronze": 116.0}, {"level": 19, "gold": 96.0, "silver": 104.0, "bronze": 116.0}], "8": [{"level": 8, "gold": 95.0, "silver": 102.0, "bronze": 114.0}, {"level": 16, "gold": 95.0, "silver": 102.0, "bronze": 114.0}, {"level": 20, "gold": 95.0, "silver": 102.0, "bronze": 114.0}]}
 
 
 def main(root):

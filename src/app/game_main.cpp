@@ -133,7 +133,9 @@ std::unique_ptr<Engine> makeEngine(const Options& opt, const std::string& dataDi
     cfg.dataDir = dataDir;
     auto engine = std::make_unique<Engine>(std::move(cfg));
     installAudio(*engine, display.mode() != DisplayMode::Window);  // real sound with a window
-    installPhysics(*engine);
+    // A window draws cars between physics steps (no judder at 75 or 144 Hz); headless runs and
+    // offscreen captures keep the stepped poses, so scripted results stay the same.
+    installPhysics(*engine).setInterpolation(display.mode() == DisplayMode::Window);
     if (opt.autodrive && !replay) installAutodrive(*engine);
     if (!replay) RaceRecorder::install(*engine);
     installUi(*engine);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,13 @@ std::string resolveAssetsDir(const std::string& requested, const char* argv0) {
     return QV_SOURCE_ASSETS;
 }
 
+namespace {
+// Four decimals keep dumps short and still show a millimetre.
+double rounded(float v) {
+    return std::round(double(v) * 1e4) / 1e4;
+}
+}  // namespace
+
 Json stateDump(Engine& engine) {
     Json d;
     d["frame"] = engine.frameCount();
@@ -70,11 +78,24 @@ Json stateDump(Engine& engine) {
         j["tag"] = o->tag();
         j["active"] = o->activeSelf();
         j["activeInHierarchy"] = o->activeInHierarchy();
-        for (auto& c : o->components())
-            if (const std::string* t = c->displayedText()) {
+        // World pose: position in metres, heading in degrees about the vertical (0 along +z,
+        // 90 along +x).
+        const glm::vec3 p = o->transform().position();
+        const glm::vec3 f = o->transform().forward();
+        j["position"] = {rounded(p.x), rounded(p.y), rounded(p.z)};
+        j["heading"] = rounded(glm::degrees(std::atan2(f.x, f.z)));
+        bool texted = false;
+        for (auto& c : o->components()) {
+            if (const std::string* t = c->displayedText(); t && !texted) {
                 j["text"] = *t;
-                break;
+                texted = true;
             }
+            if (const std::string part = c->dumpState(); !part.empty()) try {
+                    j.update(Json::parse(part));
+                } catch (const std::exception& e) {
+                    log::errorf("state dump: '{}' gave bad JSON: {}", o->path(), e.what());
+                }
+        }
         objs.push_back(std::move(j));
     }
     d["objects"] = std::move(objs);

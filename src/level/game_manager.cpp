@@ -21,6 +21,7 @@
 #include "level/replay/race_recorder.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/input.h"
 #include "platform/core/kv_store.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"

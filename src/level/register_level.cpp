@@ -1,6 +1,7 @@
 #include "level/register_level.h"
 
 #include "game_data/saved_data.h"
+#include "level/car_recovery.h"
 #include "level/chase_camera.h"
 #include "level/game_manager.h"
 #include "level/overhead_camera.h"
@@ -18,6 +19,7 @@ void registerLevelTypes(Registry& r) {
     StaticSlots::add(VehicleSettings::playerTag, std::string(tags::kPlayer));
     registerType<GameManager>(r, "GameManager");
     registerType<ChaseCamera>(r, "ChaseCamera");
+    registerType<CarRecovery>(r, "CarRecovery");
     registerType<OverheadCamera>(r, "OverheadCamera");
     registerType<RaceResults>(r, "RaceResults");
 }

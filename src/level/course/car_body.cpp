@@ -91,7 +91,8 @@ void CarBody::awake() {
         car->topSpeed = spec->topSpeed;
         car->maxEngineForce = spec->engineForce;
         car->frictionSlip = spec->grip;
-        car->rearFrictionSlip = spec->grip * 0.95f;
+        // A little more grip at the back: the car turns in without the tail stepping out.
+        car->rearFrictionSlip = spec->grip * 1.02f;
         car->maxSteerAngle = spec->steerAngle;
         car->wheelRadius = spec->wheelRadius;
         car->trackWidth = spec->trackWidth;

@@ -9,8 +9,11 @@
 
 #include "game_data/level_catalogue.h"
 #include "game_data/level_loader.h"
+#include "level/car_recovery.h"
 #include "level/course/car_body.h"
 #include "level/course/course_mesh.h"
+#include "level/course/course_progress.h"
+#include "level/course/opponent_pace.h"
 #include "level/course/course_theme.h"
 #include "level/course/stunt_dressing.h"
 #include "level/course/stunt_track.h"
@@ -35,6 +38,9 @@ namespace qv {
 namespace {
 
 using Json = nlohmann::json;
+
+// Where a gap jump that names no speed lands its cars: this far past the far edge.
+constexpr float kGapLandingRoom = 15.0f;
 
 // Value noise on a lattice, hashed from the seed: repeatable terrain for a given course.
 struct Noise {
@@ -568,7 +574,7 @@ void CourseBuilder::buildTracks() {
         t.addCollider(vertices, indices);
         auto* col = o->addComponent<MeshCollider>();
         col->setMesh(std::move(vertices), std::move(indices));
-        col->friction = 1.0f;
+        col->friction = 0.3f;
         o->setActive(true);
     }
     auto* gravity = root_->addComponent<TrackGravity>();
@@ -1076,6 +1082,9 @@ void CourseBuilder::placeCars() {
     const float lane = width_ * 0.22f;
     auto put = [&](GameObject* o, float s, float lateral) {
         if (!o) return;
+        auto* progress = o->getComponent<CourseProgress>();
+        if (!progress) progress = o->addComponent<CourseProgress>();
+        progress->setCourse(this);
         const PathSample p = path_.at(s);
         const glm::vec3 pos = p.centre + p.right * lateral + glm::vec3(0, 0.9f, 0);
         const glm::quat rot = headingRotation(p.forward);
@@ -1086,23 +1095,61 @@ void CourseBuilder::placeCars() {
             rb->moveRotation(rot);
         }
     };
-    for (auto& car : playerCars) put(car.get(), start + 8, 0);
+    for (auto& car : playerCars) {
+        put(car.get(), start + 8, 0);
+        // The player's way back onto this road.
+        if (GameObject* o = car.get()) {
+            auto* recovery = o->getComponent<CarRecovery>();
+            if (!recovery) recovery = o->addComponent<CarRecovery>();
+            recovery->setCourse(this);
+            recovery->others = opponents;
+        }
+    }
     const float slots[4][2] = {
         {start, -lane}, {start, lane}, {start - 8, -lane}, {start - 8, lane}};
     for (std::size_t i = 0; i < opponents.size() && i < 4; ++i)
         put(opponents[i].get(), slots[i][0], slots[i][1]);
+    // Opponents race the player: a light pace band and room for the other cars.
+    std::vector<Ref<GameObject>> everyone = playerCars;
+    everyone.insert(everyone.end(), opponents.begin(), opponents.end());
+    for (auto& o : opponents)
+        if (GameObject* g = o.get(); g && g->getComponent<AIDriver>()) {
+            auto* pace = g->getComponent<OpponentPace>();
+            if (!pace) pace = g->addComponent<OpponentPace>();
+            pace->players = playerCars;
+            pace->rivals = everyone;
+        }
 }
 
 // The speed the piece of road at s asks of a driver: the run-up and the ramp of a jump that
-// names one, a bank built for one; 0 elsewhere.
+// names one, a bank built for one, the crests of a raised stretch; 0 elsewhere.
 float CourseBuilder::pieceSpeed(float s) const {
-    for (const auto& k : path_.kickers())
-        if (k.speed > 0 && s > k.s - 70.0f && s <= k.s + k.length + 2.0f) return k.speed;
+    float v = 0;
+    auto take = [&v](float piece) { v = v > 0 ? std::min(v, piece) : piece; };
+    // A gap jump that names no speed is taken at the one that lands a car well clear of the
+    // far edge yet short of what comes after it; the run-up is long enough to brake off a
+    // boost gate before the ramp.
+    for (const auto& k : path_.kickers()) {
+        const float v = k.speed > 0 ? k.speed
+                        : k.gap > 0 ? gapClearingSpeed(k, kGapLandingRoom)
+                                    : 0;
+        if (v > 0 && s > k.s - 70.0f && s <= k.s + k.length + 2.0f) take(v);
+    }
     for (const auto& b : path_.banks())
-        if (b.speed > 0 && s >= b.from && s <= b.to) return b.speed;
+        if (b.speed > 0 && s >= b.from && s <= b.to) take(b.speed);
     for (const auto& t : tracks_)
-        if (s > t.footFrom() - 50.0f && s <= t.footTo() + 10.0f) return t.speed();
-    return 0.0f;
+        if (s > t.footFrom() - 50.0f && s <= t.footTo() + 10.0f) take(t.speed());
+    // Where a slope eases onto the deck or off it the road falls away faster than a car does
+    // above this speed (curvature 6h/slope^2 at the crest): it would fly off the top, land
+    // where the road has turned, and drop off the open side of the deck.
+    for (const auto& r : path_.raises()) {
+        const float crest = r.slope * std::sqrt(9.81f / (6.0f * std::max(r.height, 0.1f)));
+        const float half = r.slope * 0.5f, runUp = 40.0f;
+        if ((s > r.from - half - runUp && s <= r.from + 10.0f) ||
+            (s > r.to - runUp && s <= r.to + half))
+            take(crest);
+    }
+    return v;
 }
 
 void CourseBuilder::buildWaypoints(const Json& d) {

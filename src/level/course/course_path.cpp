@@ -21,6 +21,24 @@ float smooth(float t) {
 
 }  // namespace
 
+float gapClearingSpeed(const CourseKicker& k, float past) {
+    constexpr float g = 9.81f;
+    const float angle = std::atan(2.0f * k.height / std::max(k.length, 0.1f));  // at the lip
+    const float drop = k.height - k.landing;  // from the lip down to where it lands
+    const float want = k.gap + past;
+    auto reach = [&](float v) {
+        const float up = v * std::sin(angle);
+        const float t = (up + std::sqrt(up * up + 2.0f * g * std::max(drop, 0.0f))) / g;
+        return v * std::cos(angle) * t;
+    };
+    float lo = 1.0f, hi = 60.0f;
+    for (int i = 0; i < 40; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        (reach(mid) < want ? lo : hi) = mid;
+    }
+    return hi;
+}
+
 float CoursePath::featureHeight(float s) const {
     float h = 0;
     for (const auto& r : raises_) {

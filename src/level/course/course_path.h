@@ -22,6 +22,10 @@ struct CourseKicker {
     float end() const { return gapEnd() + (landing > 0 ? landingLength : 0); }
 };
 
+// The speed at the lip that carries a car over the gap of `k` to land `past` metres beyond its
+// far edge (a body flying from the lip's angle and height, without drag).
+float gapClearingSpeed(const CourseKicker& k, float past);
+
 // A stretch of road tilted across: positive `angle` (degrees) raises the left edge, for a bend
 // to the right. The tilt eases in and out over `ease` metres at each end.
 struct CourseBank {

@@ -27,6 +27,21 @@ float smooth(float t) {
     return t * t * (3 - 2 * t);
 }
 
+// The share of a corkscrew's roll done at u (0..1) along it: the rate of roll eases in over
+// the first `ease` of the length, holds, and eases out over the last. A steady middle keeps
+// the peak rate, and with it the twist of the surface under a car's length, low.
+float rollShare(float u, float ease) {
+    auto ramp = [ease](float x) {  // the roll done over x (< ease) of an easing end
+        const float t = x / ease;
+        return ease * (t * t * t - 0.5f * t * t * t * t);
+    };
+    const float total = 1.0f - ease;
+    u = std::clamp(u, 0.0f, 1.0f);
+    if (u < ease) return ramp(u) / total;
+    if (u > 1.0f - ease) return 1.0f - ramp(1.0f - u) / total;
+    return (0.5f * ease + (u - ease)) / total;
+}
+
 glm::quat headingOf(const glm::vec3& forward) {
     return glm::angleAxis(std::atan2(forward.x, forward.z), glm::vec3(0, 1, 0));
 }
@@ -94,7 +109,7 @@ StuntTrack StuntTrack::corkscrew(const CoursePath& path, const CourseCorkscrew& 
     for (int i = 0; i <= n; ++i) {
         const float u = float(i) / float(n);
         // The roll eases in and out, so the way in and out runs straight along the road.
-        const float a = glm::two_pi<float>() * smooth(u);
+        const float a = glm::two_pi<float>() * rollShare(u, 0.2f);
         const PathSample base = path.at(c.s + c.length * u);
         TrackFrame f;
         f.centre = base.centre + base.right * (c.radius * std::sin(a)) +

@@ -1,5 +1,7 @@
 #include "level/course/track_gravity.h"
 
+#include "platform/vehicle/car_controller.h"
+
 #include "level/course/stunt_track.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
@@ -29,6 +31,7 @@ void TrackGravity::fixedUpdate() {
         if (!trackUnder(car->transform().position(), &track, &frame)) continue;
         body->addForce(track->pullOn(std::size_t(frame), body->velocity()),
                        ForceMode::Acceleration);
+        if (auto* controller = car->getComponent<CarController>()) controller->heldByTrack();
         ++pulled_;
     }
 }

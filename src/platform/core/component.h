@@ -54,6 +54,9 @@ public:
 
     // The text a component shows (UI text), for state dumps; null for most components.
     virtual const std::string* displayedText() const { return nullptr; }
+    // A JSON object whose keys join this object's entry in state dumps (a car's speed and
+    // gear, its progress along the course); empty for most components.
+    virtual std::string dumpState() const { return {}; }
 
     const TypeInfo* typeInfo() const { return typeInfo_; }
     // The name this component's type is registered under, or "" when it is not registered.

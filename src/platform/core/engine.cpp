@@ -138,6 +138,7 @@ void Engine::runStartPhase() {
 
 void Engine::runFixedSteps() {
     fixedStepsThisFrame_ = 0;
+    for (auto& s : systems_) s->beforeFixedSteps();
     accumulator_ += deltaTime_;
     const double dt = config_.fixedDeltaTime;
     while (accumulator_ + 1e-9 >= dt) {
@@ -151,6 +152,7 @@ void Engine::runFixedSteps() {
         forEachLive(fixedList_, [](Component& c) { c.fixedUpdate(); });
         for (auto& s : systems_) s->fixedStep(dt);
     }
+    for (auto& s : systems_) s->afterFixedSteps();
 }
 
 void Engine::endOfFrame() {

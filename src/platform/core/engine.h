@@ -28,7 +28,9 @@ class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
     virtual void afterInput() {}              // phase 1, once the source has polled (UI routing)
+    virtual void beforeFixedSteps() {}        // phase 4, before its first fixedUpdate
     virtual void fixedStep(double /*dt*/) {}  // phase 4, after every fixedUpdate
+    virtual void afterFixedSteps() {}         // phase 4, after its last step (or none)
     virtual void render() {}                  // phase 8
     virtual void endFrame() {}                // phase 9, before removals
     virtual void onActiveChanged(GameObject&, bool /*active*/) {}
@@ -116,6 +118,10 @@ public:
     ClockState clockState() const { return {time_, realTime_, accumulator_, timeScale_}; }
     void restoreClockState(const ClockState& s);
     long fixedStepCount() const { return fixedStepCount_; }
+    // How far this frame's time lies between the last fixed step and the next, 0..1.
+    double fixedStepFraction() const {
+        return config_.fixedDeltaTime > 0 ? accumulator_ / config_.fixedDeltaTime : 0.0;
+    }
     // Rises when a watched transform moves or its object is removed (see Transform::watchMoves).
     std::uint64_t watchedMoves() const { return watchedMoves_; }
     void noteWatchedMove() { ++watchedMoves_; }

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the physics and vehicle .cpp files: the Bullet objects behind PhysicsWorld.
 // Game code never includes this header.
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -55,6 +56,9 @@ struct ShapeHolder {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> inner;  // wrapped shape (scaled meshes)
     std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    // Which triangle edges are shared, so a body sliding over the surface is not caught on
+    // the seams between its triangles (static meshes and terrain).
+    std::unique_ptr<btTriangleInfoMap> edges;
     std::vector<btVector3> vertices;
     std::vector<int> indices;
     std::vector<float> heights;
@@ -97,6 +101,12 @@ struct BodyRec {
     float appliedDrag = -1, appliedAngularDrag = -1;
     btTransform com = btTransform::getIdentity();  // centre of mass in the object frame
     bool released = false;  // turned dynamic since the last step: start from rest
+    // The poses of the last two steps, for drawing between them; `blendVersion` is the
+    // transform version of the blended pose shown, so a write by game code is told apart.
+    bool hasPrev = false, showingBlend = false;
+    glm::vec3 prevPos{0}, currPos{0};
+    glm::quat prevRot{1, 0, 0, 0}, currRot{1, 0, 0, 0};
+    unsigned blendVersion = 0;
     // Told before the Bullet body goes (a vehicle riding on it removes itself).
     std::function<void()> onBodyGone;
 };
@@ -150,6 +160,7 @@ struct PhysicsWorldImpl {
     std::vector<Pair> contacts;  // sorted; overlaps seen after the last step
 
     std::map<int, PhysicsWorld::StepHook> preStep;
+    std::map<int, PhysicsWorld::StepHook> postStep;
     int nextHookId = 1;
     std::vector<int> hookIds;  // scratch for one step
 
@@ -168,6 +179,10 @@ struct PhysicsWorldImpl {
     void applyPushes(BodyRec& b);
     void followStaticWrites();
     void runPreStepHooks(float dt);
+    void runPostStepHooks(float dt);
+    void showTruePoses();
+    void showBlendedPoses(float alpha);
+    bool interpolate = false;
     void carryBodyTriggers();
     void writeBackPoses();
     std::vector<Pair> findTriggerOverlaps() const;

@@ -1,5 +1,6 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <fmt/format.h>
 
@@ -67,7 +68,10 @@ std::unique_ptr<ShapeHolder> buildShape(Collider& c, bool onBody) {
             h->mesh = std::make_unique<btTriangleIndexVertexArray>(
                 int(tris), h->indices.data(), int(3 * sizeof(int)), int(h->vertices.size()),
                 &h->vertices[0].m_floats[0], int(sizeof(btVector3)));
-            h->shape = std::make_unique<btBvhTriangleMeshShape>(h->mesh.get(), true, true);
+            auto shape = std::make_unique<btBvhTriangleMeshShape>(h->mesh.get(), true, true);
+            h->edges = std::make_unique<btTriangleInfoMap>();
+            btGenerateInternalEdgeInfo(shape.get(), h->edges.get());
+            h->shape = std::move(shape);
         }
     } else if (dynamic_cast<TerrainCollider*>(&c)) {
         const Terrain* t = c.gameObject().getComponent<Terrain>();
@@ -86,10 +90,24 @@ std::unique_ptr<ShapeHolder> buildShape(Collider& c, bool onBody) {
         // Bullet centres the field on its bounds; our grid starts at the object's origin.
         h->offset.setOrigin(
             btVector3(t->size.x * s.x * 0.5f, (lo + hi) * 0.5f * s.y, t->size.z * s.z * 0.5f));
+        h->edges = std::make_unique<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(hf.get(), h->edges.get());
         h->shape = std::move(hf);
     }
     if (!h->shape) return nullptr;
     return h;
+}
+
+// A contact on a mesh or terrain takes the normal of the triangle's face, not of the edge it
+// was found on: without this a car whose body scrapes the road is stopped dead at a seam.
+bool smoothInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int partA,
+                         int indexA, const btCollisionObjectWrapper* b, int partB, int indexB) {
+    const int mask = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (b->getCollisionObject()->getCollisionFlags() & mask)
+        btAdjustInternalEdgeContacts(cp, b, a, partB, indexB);
+    else if (a->getCollisionObject()->getCollisionFlags() & mask)
+        btAdjustInternalEdgeContacts(cp, a, b, partA, indexA);
+    return true;
 }
 
 }  // namespace
@@ -104,6 +122,7 @@ PhysicsWorldImpl::PhysicsWorldImpl() {
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), config.get());
     world->setGravity(btVector3(0, -9.81f, 0));
+    gContactAddedCallback = smoothInternalEdges;
     // Static objects move only when game code moves them; their bounds are updated then.
     world->setForceUpdateAllAabbs(false);
 }
@@ -172,6 +191,9 @@ void PhysicsWorldImpl::buildStandalone(ColliderRec& c) {
     obj->setUserPointer(&c);
     obj->setFriction(c.collider->friction);
     obj->setRestitution(c.collider->bounciness);
+    if (c.shape->edges)
+        obj->setCollisionFlags(obj->getCollisionFlags() |
+                               btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     int group = kGroupStatic, mask = kMaskStatic;
     if (c.collider->isTrigger) {
         obj->setCollisionFlags(obj->getCollisionFlags() |
@@ -357,6 +379,7 @@ void PhysicsWorldImpl::followBodyWrites(BodyRec& b) {
         if (!rb.kinematic_) {
             // A teleport: no swept motion between the old and new pose.
             body->setInterpolationWorldTransform(pose);
+            b.hasPrev = false;
             body->activate(true);
         }
     }
@@ -404,12 +427,22 @@ void PhysicsWorldImpl::followStaticWrites() {
     }
 }
 
+namespace {
+// Hooks may remove hooks (a car switched off by another's step): re-find each by id.
+void runHooks(std::map<int, PhysicsWorld::StepHook>& hooks, std::vector<int>& ids, float dt) {
+    ids.clear();
+    for (auto& entry : hooks) ids.push_back(entry.first);
+    for (int id : ids)
+        if (auto it = hooks.find(id); it != hooks.end()) it->second(dt);
+}
+}  // namespace
+
 void PhysicsWorldImpl::runPreStepHooks(float dt) {
-    // Hooks may remove hooks (a car switched off by another's step): re-find each by id.
-    hookIds.clear();
-    for (auto& entry : preStep) hookIds.push_back(entry.first);
-    for (int id : hookIds)
-        if (auto it = preStep.find(id); it != preStep.end()) it->second(dt);
+    runHooks(preStep, hookIds, dt);
+}
+
+void PhysicsWorldImpl::runPostStepHooks(float dt) {
+    runHooks(postStep, hookIds, dt);
 }
 
 // Triggers riding on bodies take the body's pose before the step's collision pass.
@@ -431,6 +464,12 @@ void PhysicsWorldImpl::writeBackPoses() {
         t.setPosition(toGlm(pose.getOrigin()));
         t.setRotation(glm::normalize(toGlm(pose.getRotation())));
         b->poseVersion = t.version();
+        b->prevPos = b->hasPrev ? b->currPos : t.position();
+        b->prevRot = b->hasPrev ? b->currRot : t.rotation();
+        b->currPos = t.position();
+        b->currRot = t.rotation();
+        b->hasPrev = true;
+        b->showingBlend = false;
     }
 }
 
@@ -681,6 +720,16 @@ void PhysicsWorld::removePreStepHook(int id) {
     impl_->preStep.erase(id);
 }
 
+int PhysicsWorld::addPostStepHook(StepHook h) {
+    const int id = impl_->nextHookId++;
+    impl_->postStep[id] = std::move(h);
+    return id;
+}
+
+void PhysicsWorld::removePostStepHook(int id) {
+    impl_->postStep.erase(id);
+}
+
 // The stages of one fixed step, in the order docs/physics.md lists them.
 void PhysicsWorld::fixedStep(double dtD) {
     PhysicsWorldImpl& w = *impl_;
@@ -695,8 +744,54 @@ void PhysicsWorld::fixedStep(double dtD) {
     w.carryBodyTriggers();
     w.world->stepSimulation(dt, 1, dt);  // 5.
     ++steps_;
+    w.runPostStepHooks(dt);  // the vehicles again: settle a car at rest
     w.writeBackPoses();                                // 6.
     w.reportTriggerContacts(w.findTriggerOverlaps());  // 7.
+}
+
+// Drawing between steps: after the frame's steps each moving body shows its pose blended
+// between the last two steps by how far the frame's time lies between them; before the next
+// steps it goes back to the true pose, so game code and Bullet only ever see steps.
+void PhysicsWorldImpl::showTruePoses() {
+    for (BodyRec* b : bodyOrder) {
+        if (!b->showingBlend) continue;
+        b->showingBlend = false;
+        Transform& t = b->rb->transform();
+        if (t.version() != b->blendVersion) continue;  // moved by game code: that pose counts
+        t.setPosition(b->currPos);
+        t.setRotation(b->currRot);
+        b->poseVersion = t.version();
+    }
+}
+
+void PhysicsWorldImpl::showBlendedPoses(float alpha) {
+    for (BodyRec* b : bodyOrder) {
+        if (!b->hasPrev || !b->body || b->rb->kinematic_ || !b->body->isActive()) continue;
+        Transform& t = b->rb->transform();
+        if (t.version() != b->poseVersion) continue;  // written by game code since the step
+        t.setPosition(glm::mix(b->prevPos, b->currPos, alpha));
+        t.setRotation(glm::slerp(b->prevRot, b->currRot, alpha));
+        b->blendVersion = t.version();
+        b->showingBlend = true;
+    }
+}
+
+void PhysicsWorld::beforeFixedSteps() {
+    impl_->showTruePoses();
+}
+
+void PhysicsWorld::afterFixedSteps() {
+    if (!impl_->interpolate) return;
+    impl_->showBlendedPoses(float(std::clamp(engine_.fixedStepFraction(), 0.0, 1.0)));
+}
+
+void PhysicsWorld::setInterpolation(bool on) {
+    impl_->interpolate = on;
+    if (!on) impl_->showTruePoses();
+}
+
+bool PhysicsWorld::interpolation() const {
+    return impl_->interpolate;
 }
 
 void PhysicsWorld::endFrame() {}

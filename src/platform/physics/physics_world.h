@@ -27,11 +27,19 @@ public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
 
+    void beforeFixedSteps() override;
     void fixedStep(double dt) override;
+    void afterFixedSteps() override;
     void endFrame() override;
     void onActiveChanged(GameObject& o, bool active) override;
     void onComponentRemoved(Component& c) override;
     std::string dumpState() const override;
+
+    // Moving bodies are drawn between the last two steps (off by default: headless runs and
+    // tests see the stepped poses). Transforms show the blended pose from the end of the
+    // frame's steps until the next steps begin.
+    void setInterpolation(bool on);
+    bool interpolation() const;
 
     glm::vec3 gravity() const;
     void setGravity(const glm::vec3& g);
@@ -51,6 +59,9 @@ public:
     using StepHook = std::function<void(double dt)>;
     int addPreStepHook(StepHook h);
     void removePreStepHook(int id);
+    // Run right after the simulation step, before poses are written back to transforms.
+    int addPostStepHook(StepHook h);
+    void removePostStepHook(int id);
 
     Engine& engine() const { return engine_; }
     PhysicsWorldImpl& impl() const { return *impl_; }  // internal: physics and vehicle .cpp only

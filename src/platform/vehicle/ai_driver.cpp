@@ -96,14 +96,21 @@ float AIDriver::lowestPoint() const {
 }
 
 void AIDriver::start() {
-    // Begin at the waypoint nearest ahead of the car.
+    rejoinPath();
+}
+
+void AIDriver::rejoinPath() {
+    stuckFor_ = reverseFor_ = flippedFor_ = sinceProgress_ = crawlFor_ = 0;
+    resetWanted_ = false;
+    // Head for the waypoint nearest ahead of the car.
     const int n = count();
     if (n == 0) return;
     refreshPathIfStale();
     const glm::vec3 p = transform().position();
     float best = 1e30f;
+    // In three dimensions: a road may pass under another stretch of itself.
     for (int i = 0; i < n; ++i) {
-        const float d = glm::length(flat(pathPoint(i) - p));
+        const float d = glm::length(pathPoint(i) - p);
         if (d < best) {
             best = d;
             current_ = i;
@@ -155,7 +162,9 @@ void AIDriver::fixedUpdate() {
     const glm::vec3 local = t.inverseTransformDirection(lookAheadPoint(pos) - pos);
     const float bearing = glm::degrees(std::atan2(local.x, local.z));  // + right
     const float lock = std::max(car->maxSteerAngle, 1.0f);
-    float steer = std::clamp(bearing / lock, -1.0f, 1.0f);
+    // In the air the wheels go straight: landing on turned wheels at speed throws the car
+    // sideways, and over.
+    float steer = car->airborne() ? 0.0f : std::clamp(bearing / lock, -1.0f, 1.0f);
 
     const float wanted = targetSpeed(*car, pos, prev, target, bearing);
     const float v = car->speed();
@@ -309,6 +318,11 @@ bool AIDriver::resetIfLost(const CarController& car, const glm::vec3& pos, float
         (throttle > 0.3f && std::abs(v0) < 3.0f && reverseFor_ <= 0) ? crawlFor_ + dt : 0.0f;
     if (flippedFor_ > flippedTime || pos.y < lowest - fallDepth || sinceProgress_ > lostTime ||
         crawlFor_ > lostTime * 0.6f) {
+        if (deferResets) {
+            // Asked for; the driver goes on trying until the reset comes.
+            resetWanted_ = true;
+            return false;
+        }
         resetToLastWaypoint();
         sinceProgress_ = crawlFor_ = 0;
         return true;

@@ -50,6 +50,12 @@ public:
     bool finished() const { return finished_; }
     // Replaces the path from code (the autodrive option copies an opponent's path).
     void setWaypoints(std::vector<Ref<GameObject>> w);
+    // Another component on the car puts it back on the road (the player's reset): the driver
+    // then only says when it wants a reset, and is told to pick up the path again after one.
+    bool deferResets = false;
+    bool resetWanted() const { return resetWanted_; }
+    // After the car was moved elsewhere: head for the nearest waypoint ahead of it.
+    void rejoinPath();
 
     void start() override;
     void fixedUpdate() override;
@@ -87,6 +93,7 @@ private:
     int reversals_ = 0;
     float reverseSteer_ = 0;
     float stuckFor_ = 0, reverseFor_ = 0, flippedFor_ = 0, sinceProgress_ = 0, crawlFor_ = 0;
+    bool resetWanted_ = false;
 
     // The copy of the path (see the top of this file).
     struct KeptPoint {

@@ -3,6 +3,7 @@
 // brake, steer and handbrake (each -1..1). Parameters are fields so every car can differ.
 // The chase camera finds a car as "an object that carries the car controller".
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 
 #include "platform/core/component.h"
@@ -38,9 +39,24 @@ public:
     bool rearWheelDrive = false;       // false: all four wheels driven
 
     // --- steering --------------------------------------------------------------------------
+    // The wheel angle allowed falls with speed, maxSteerAngle / (1 + (v / steerFalloffSpeed)^2),
+    // never below highSpeedSteerAngle: sharp at parking speed, about 3 degrees flat out.
     float maxSteerAngle = 32.0f;       // degrees at standstill
-    float highSpeedSteerAngle = 8.0f;  // degrees at topSpeed
+    float highSpeedSteerAngle = 2.5f;  // degrees, the floor at any speed
+    float steerFalloffSpeed = 12.0f;   // m/s where the angle has halved
     float steerSpeed = 4.0f;           // how fast the wheels turn, 1/s of full lock
+    // Keys and d-pad steer all or nothing: the player's steering eases in and snaps back at
+    // these rates (1/s of full input); an analogue stick or the wheel goes straight through.
+    float steerRampIn = 3.0f;
+    float steerRampOut = 7.0f;
+    // Takes away yaw beyond what the front wheels ask for (1/s), so a car stops turning when
+    // the wheel is straight again; off while the handbrake is on, so slides stay possible.
+    float yawDamping = 5.0f;
+    // Pitch (throttle/brake keys) and roll (steering keys) while every wheel is off the ground,
+    // rad/s^2 of the player's car; with no key held (and always for a driver's car) the car
+    // turns towards the ground below it at up to airLeveling rad/s^2, so it lands on its wheels.
+    float airControl = 3.0f;
+    float airLeveling = 4.0f;
 
     // --- chassis and wheels (local frame: x right, y up, z forward) -------------------------
     float wheelRadius = 0.4f;
@@ -68,6 +84,15 @@ public:
     float speed() const;
     float speedKmh() const { return speed() * 3.6f; }
     int wheelsOnGround() const;
+    // No wheel has touched the ground for more than a moment (not a bump's flicker).
+    bool airborne() const { return airTime_ > 0.1f; }
+    float airTime() const { return airTime_; }
+    // A car that has come to rest is held still until an input or a push moves it.
+    bool parked() const { return parked_; }
+    // Engine revolutions per minute and the gear that gives them (an automatic box of
+    // five forward gears spread over topSpeed; -1 reversing, 0 standing).
+    int gear() const;
+    float rpm() const;
     // Current steering angle of the front wheels, degrees (positive right).
     float steerAngle() const { return steerAngle_; }
     // Wheel pose (0 front-left, 1 front-right, 2 rear-left, 3 rear-right) in world space, for
@@ -75,8 +100,16 @@ public:
     glm::vec3 wheelPosition(int i) const;
     glm::quat wheelRotation(int i) const;
     Rigidbody* body() const;
-    // Puts the car at rest at a pose (for resets after a fall).
+    // A loop or a corkscrew holds the car to its surface this step. There the car does not
+    // level itself towards the ground below (it lies overhead or beside), its yaw is not damped
+    // (the piece twists it), and the wheels may take full lock (the line bends fast).
+    void heldByTrack() { heldByTrack_ = 2; }
+    // Puts the car at rest at a pose (for resets after a fall, or the player's reset key).
     void resetTo(const glm::vec3& position, const glm::quat& rotation);
+
+    // {"car": {"speed", "kmh", "gear", "rpm", "airborne", "wheelsOnGround", "parked", "steer",
+    //          "steerAngle", "pitch", "roll", "upsideDown"}}
+    std::string dumpState() const override;
 
     void onEnable() override;
     void onDisable() override;
@@ -90,7 +123,7 @@ private:
     // The stages of stepVehicle, in order. attachVehicle returns the car's body, or null when
     // it has none in the world yet.
     Rigidbody* attachVehicle();
-    void readPlayerInput();
+    void readPlayerInput(float dt);
     // A replay's recorder or player sees (and may replace) what the player's car drives by.
     void tapPlayerInput();
     bool isPlayerCar() const;
@@ -98,11 +131,29 @@ private:
     void applyWheelForces(float drive, float braking, float handbrakeInput, float dt);
     void applyAntiRoll();
     void applyDownforce(float forwardSpeed);
+    float rampPlayerSteer(float wanted, bool digital, float dt);
+    void dampYaw(float forwardSpeed, float handbrakeInput, float dt);
+    void applyAirControl(float pitchInput, float rollInput, float dt);
+    void levelForLanding(float dt);
+    void cushionLanding(const glm::vec3& ground);
+    bool lyingOnItsBody(const Rigidbody& rb) const;
+    // After the simulation step: hold a car at rest exactly still.
+    void settleAtRest(float dt);
 
     std::unique_ptr<VehicleImpl> impl_;
     SiblingComponent<Rigidbody> body_;
     float steerAngle_ = 0;
+    float playerSteer_ = 0;      // the player's eased steering
+    int heldByTrack_ = 0;  // steps left of the hold a track gave
+    bool playerDriving_ = false;  // this step's inputs came from the player, not a driver
+    float airTime_ = 0;
+    float restFor_ = 0;  // seconds the car has been slow, level and without input
+    bool parked_ = false;
+    glm::vec3 parkedPosition_{0};
+    glm::quat parkedRotation_{1, 0, 0, 0};
+    float parkedGroundY_ = 0;
     int hookId_ = -1;
+    int postHookId_ = -1;
 };
 
 }  // namespace qv

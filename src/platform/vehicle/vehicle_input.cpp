@@ -1,6 +1,7 @@
 #include "platform/vehicle/vehicle_input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
@@ -29,8 +30,14 @@ VehicleCommand DefaultVehicleInput::read(const Input& in) const {
     if (keys.held(in, DriveAction::Throttle)) throttle += 1;
     if (keys.held(in, DriveAction::Brake)) throttle -= 1;
     float steer = in.axis("steer");
-    if (keys.held(in, DriveAction::SteerLeft)) steer -= 1;
-    if (keys.held(in, DriveAction::SteerRight)) steer += 1;
+    const bool left = keys.held(in, DriveAction::SteerLeft);
+    const bool right = keys.held(in, DriveAction::SteerRight);
+    if (left) steer -= 1;
+    if (right) steer += 1;
+    const bool analogue = std::abs(in.axis("steer")) >= 0.05f ||
+                          (VehicleSettings::steerByWheel && wheel_) ||
+                          (VehicleSettings::steerByTilt && tilt_);
+    c.digitalSteer = !analogue;
     if (VehicleSettings::steerByWheel && wheel_) steer += wheel_->steer();
     if (VehicleSettings::steerByTilt && tilt_) steer += tilt_->steer();
     float handbrake = in.axis("handbrake");

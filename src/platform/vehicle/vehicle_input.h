@@ -36,6 +36,8 @@ public:
 
 struct VehicleCommand {
     float throttle = 0, brake = 0, steer = 0, handbrake = 0;
+    // No analogue source steers (keys or nothing): the car eases the steering in and out.
+    bool digitalSteer = false;
 };
 
 class VehicleInput {

@@ -136,6 +136,8 @@ const char* controllerKey(int button) {
             return "pad_b";  // back in menus and panels
         case SDL_CONTROLLER_BUTTON_START:
             return "escape";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "r";  // reset the car
         default:
             return nullptr;
     }

@@ -135,6 +135,51 @@ TEST_P(CourseTest, RoadColliderUnderEveryWaypoint) {
     }
 }
 
+// The drivers read the speed a piece asks for from the waypoints of its run-up: a gap jump
+// that names none asks the lip speed that lands 10-20 m past the far edge (flown here step by
+// step), and the crests of a raised stretch a speed at which the wheels stay on the road.
+TEST_P(CourseTest, RunUpsAskASpeedThatClearsEachGapAndKeepsTheWheelsDownOverEachCrest) {
+    CourseBuilder* b = build(GetParam());
+    ASSERT_TRUE(b->built());
+    // The waypoint nearest the road at s: a loop's or corkscrew's own waypoints come between
+    // the road's, so their order says nothing of where they are.
+    auto askedAt = [&](float s) {
+        const glm::vec3 at = b->path().at(s).centre;
+        const GameObject* w = nullptr;
+        float nearest = 1e30f;
+        for (const GameObject* candidate : b->waypoints()) {
+            const float d = glm::distance(candidate->transform().position(), at);
+            if (d < nearest) nearest = d, w = candidate;
+        }
+        const auto* speed = w->getComponent<WaypointSpeed>();
+        return speed ? speed->speed : 0.0f;
+    };
+    for (const CourseKicker& k : b->path().kickers()) {
+        if (k.gap <= 0 || k.speed > 0) continue;
+        SCOPED_TRACE("gap jump at " + std::to_string(int(k.s)) + " m");
+        const float v = askedAt(k.s - 30.0f);
+        ASSERT_GT(v, 0.0f);
+        EXPECT_EQ(askedAt(k.s + k.length * 0.5f), v) << "and up the ramp";
+        const float angle = std::atan(2.0f * k.height / k.length);
+        glm::vec2 p(0, k.height), vel(v * std::cos(angle), v * std::sin(angle));
+        while (p.y > k.landing) {
+            vel.y -= 9.81f * 0.001f;
+            p += vel * 0.001f;
+        }
+        EXPECT_GT(p.x, k.gap + 10.0f);
+        EXPECT_LT(p.x, k.gap + 20.0f);
+    }
+    for (const CourseRaise& r : b->path().raises()) {
+        SCOPED_TRACE("raised road from " + std::to_string(int(r.from)) + " m");
+        // Where each slope meets the deck, and half way down the slope beyond.
+        for (float crest : {r.from, r.to, r.from - r.slope * 0.25f, r.to + r.slope * 0.25f}) {
+            const float v = askedAt(crest);
+            ASSERT_GT(v, 0.0f);
+            EXPECT_LE(v * v * 6.0f * r.height / (r.slope * r.slope), 9.81f * 1.001f);
+        }
+    }
+}
+
 TEST_P(CourseTest, CheckpointsStandOnSolidRoadInOrderBeforeEveryJump) {
     CourseBuilder* b = build(GetParam());
     ASSERT_TRUE(b->built());

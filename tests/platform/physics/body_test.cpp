@@ -283,3 +283,60 @@ TEST_F(Bodies, RaycastSeesSolidsNotTriggers) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// A road is a mesh of quads that share no vertices. A body sliding over it must pass the seams
+// between its triangles as if they were one face: caught on a seam's edge, a car scraping the
+// road after a landing was stopped dead.
+TEST_F(Bodies, ABodySlidesOverTheSeamsOfAMeshAsOverOneFace) {
+    std::vector<glm::vec3> v;
+    std::vector<std::uint32_t> idx;
+    for (int q = 0; q < 150; ++q) {
+        const float z0 = -20.0f + 2.0f * float(q), z1 = z0 + 2.0f;
+        const auto base = std::uint32_t(v.size());
+        v.insert(v.end(), {{-6, 0, z0}, {6, 0, z0}, {6, 0, z1}, {-6, 0, z1}});
+        idx.insert(idx.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    }
+    GameObject* road = engine.createObject("Road");
+    auto* mesh = road->addComponent<MeshCollider>();
+    mesh->setMesh(v, idx);
+    mesh->friction = 0;
+    struct Case {
+        const char* what;
+        glm::vec3 angles;  // pitch, heading, roll in degrees
+        float down;        // m/s onto the road
+    };
+    const Case cases[] = {
+        {"square to the seams", {0, 0, 0}, -2},
+        {"nose down and leaning, square to the seams, landing hard", {3, 0, 4}, -8},
+        {"across the seams at a slant, landing hard", {0, 20, 0}, -8},
+        {"nose down and leaning, at a slant", {3, 45, 4}, -2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        GameObject* slab = box("Slab", {0, 0.45f, 0}, {1.8f, 0.8f, 4.2f});
+        slab->transform().setEulerAngles(k.angles);
+        auto* rb = slab->addComponent<Rigidbody>();
+        rb->mass = 1200;
+        slab->getComponent<BoxCollider>()->friction = 0;
+        steps(1);
+        rb->setVelocity({0, k.down, 20});
+        float slowest = 20, highest = 0;
+        for (int i = 0; i < 50; ++i) {  // 1 s: 20 m over ten seams
+            steps(1);
+            slowest = std::min(slowest, rb->velocity().z);
+            highest = std::max(highest, slab->transform().position().y);
+        }
+        EXPECT_GT(slowest, 19.0f) << "caught on a seam";
+        EXPECT_LT(highest, 1.0f) << "thrown up by a seam";
+        EXPECT_LT(std::abs(std::remainder(slab->transform().eulerAngles().y - k.angles.y, 360.0f)),
+                  2.0f)
+            << "turned by a seam";
+        engine.destroyImmediate(slab);
+    }
+}
+
+}  // namespace
+}  // namespace qv::test

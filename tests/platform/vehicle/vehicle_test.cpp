@@ -439,3 +439,124 @@ TEST_F(Cars, AIDriverSeesEveryChangeToItsWaypointsAtTheNextStep) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+struct AirControl : Cars {
+    // The player's car dropped from high up: some seconds in the air.
+    GameObject* dropped(ScriptedInput*& input) {
+        floor();
+        input = new ScriptedInput;
+        engine.setInputSource(std::unique_ptr<InputSource>(input));
+        GameObject* c = car("Car", {0, 20.0f, 0});
+        auto* cc = c->getComponent<CarController>();
+        cc->playerControlled = true;
+        cc->axleHeight = 0.55f;  // rays from inside the body, as the game's cars have them
+        cc->suspensionRestLength = 0.5f;
+        steps(10);  // off the ground for 0.2 s: airborne
+        return c;
+    }
+    static float pitch(const GameObject* o) {  // nose up positive, degrees
+        return glm::degrees(std::asin(std::clamp(o->transform().forward().y, -1.0f, 1.0f)));
+    }
+    static float roll(const GameObject* o) {  // right side down positive
+        return glm::degrees(std::asin(std::clamp(-o->transform().right().y, -1.0f, 1.0f)));
+    }
+};
+
+TEST_F(AirControl, InTheAirTheDrivingKeysPitchAndRollTheCar) {
+    struct Case {
+        const char* key;
+        float pitchSign, rollSign;
+    };
+    const Case cases[] = {{"up", -1, 0}, {"down", 1, 0}, {"right", 0, 1}, {"left", 0, -1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key);
+        ScriptedInput* input = nullptr;
+        GameObject* c = dropped(input);
+        ASSERT_TRUE(c->getComponent<CarController>()->airborne());
+        input->hold(k.key);
+        steps(25);  // 0.5 s: 3 rad/s^2 turns it about 20 degrees
+        const float p = pitch(c), r = roll(c);
+        if (k.pitchSign != 0) EXPECT_GT(p * k.pitchSign, 10.0f);
+        if (k.rollSign != 0) EXPECT_GT(r * k.rollSign, 10.0f);
+        EXPECT_LT(std::abs(k.pitchSign != 0 ? r : p), 3.0f) << "only about the asked axis";
+        engine.destroyImmediate(c);
+        engine.destroyImmediate(engine.find("Floor"));
+    }
+}
+
+// A car leaves a lip tipping forward; with no key held, and always when a driver steers it,
+// it turns in the air towards the ground below it, so it meets it on its wheels.
+TEST_F(AirControl, WithoutKeysEveryCarTurnsTowardsTheGroundBelowIt) {
+    struct Case {
+        const char* what;
+        bool player;
+        float noseDownSpin;  // rad/s as it leaves
+        float slopeDeg;      // the ground falls away ahead by this much
+    };
+    const Case cases[] = {
+        {"the player's car tipping forward over flat ground", true, 1.2f, 0},
+        {"a driver's car tipping forward over flat ground", false, 1.2f, 0},
+        {"the player's car over ground falling away ahead", true, 0, 15},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ScriptedInput* input = nullptr;
+        GameObject* c = dropped(input);
+        GameObject* ground = engine.find("Floor");
+        ground->transform().setEulerAngles({k.slopeDeg, 0, 0});
+        auto* cc = c->getComponent<CarController>();
+        cc->playerControlled = k.player;
+        c->getComponent<Rigidbody>()->setAngularVelocity({k.noseDownSpin, 0, 0});
+        steps(5);
+        const float early = pitch(c);
+        steps(50);  // 1 s on, still well above the ground
+        ASSERT_TRUE(cc->airborne());
+        EXPECT_NEAR(pitch(c), -k.slopeDeg, 4.0f) << "pitch " << early << " deg just after the lip";
+        EXPECT_LT(std::abs(roll(c)), 2.0f);
+        EXPECT_LT(glm::length(c->getComponent<Rigidbody>()->angularVelocity()), 0.3f)
+            << "still turning";
+        engine.destroyImmediate(c);
+        engine.destroyImmediate(ground);
+    }
+}
+
+// A long flight onto flat road: the car lands on its wheels and drives on at nearly the speed
+// it flew at, instead of slamming its body down and losing the speed to the road.
+TEST_F(AirControl, AHardFlatLandingKeepsTheCarsSpeed) {
+    ScriptedInput* input = nullptr;
+    GameObject* c = dropped(input);
+    auto* rb = c->getComponent<Rigidbody>();
+    rb->setVelocity({0, -2, 22});
+    float fastestFall = 0;
+    for (int i = 0; i < 150 && !(c->getComponent<CarController>()->wheelsOnGround() > 0); ++i) {
+        steps(1);
+        fastestFall = std::max(fastestFall, -rb->velocity().y);
+    }
+    ASSERT_GT(fastestFall, 12.0f) << "the drop is a hard one";
+    steps(50);  // a second after touchdown
+    EXPECT_GT(rb->velocity().z, 20.0f) << "the landing took the speed";
+    EXPECT_GT(c->transform().up().y, 0.97f);
+    EXPECT_EQ(c->getComponent<CarController>()->wheelsOnGround(), 4);
+}
+
+TEST_F(AirControl, WithoutKeysTheCarStaysLevelAndOnTheGroundTheKeysDoNotTipIt) {
+    ScriptedInput* input = nullptr;
+    GameObject* c = dropped(input);
+    steps(50);
+    EXPECT_LT(std::abs(pitch(c)), 2.0f);
+    EXPECT_LT(std::abs(roll(c)), 2.0f);
+    steps(250);  // landed and settled
+    ASSERT_EQ(c->getComponent<CarController>()->wheelsOnGround(), 4)
+        << "y " << c->transform().position().y << " up.y " << c->transform().up().y;
+    input->hold("right");
+    input->hold("down");
+    steps(50);
+    EXPECT_LT(std::abs(roll(c)), 5.0f);
+    EXPECT_GT(c->transform().up().y, 0.98f);
+}
+
+}  // namespace
+}  // namespace qv::test
