@@ -565,9 +565,14 @@ struct GlRenderBackend::Impl : UiPainter {
         GLuint boundTex = 0, boundVao = 0;
         glm::vec4 lastUv(NAN), lastColor(NAN);
         float lastUnlit = NAN;
+        // Course pieces are built in world space and share one matrix: a uniform left as it is
+        // spares the driver a new constant buffer for the draw.
+        glm::mat4 lastModel(NAN);
         for (const auto& [depth, d] : visibleDraws) {
-            glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(d->model));
-            glUniformMatrix3fv(mesh.normalMat, 1, GL_FALSE, glm::value_ptr(d->normalMat));
+            if (d->model != lastModel) {
+                glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(lastModel = d->model));
+                glUniformMatrix3fv(mesh.normalMat, 1, GL_FALSE, glm::value_ptr(d->normalMat));
+            }
             if (d->uv != lastUv) glUniform4fv(mesh.uvTransform, 1, glm::value_ptr(lastUv = d->uv));
             if (d->color != lastColor)
                 glUniform4fv(mesh.color, 1, glm::value_ptr(lastColor = d->color));
@@ -715,6 +720,9 @@ struct GlRenderBackend::Impl : UiPainter {
         const Frustum frustum(viewProj);
         const glm::vec3 camForward = cam.transform().forward();
         drawMeshes(cam, px, viewProj, frustum, l, camPos, camForward);
+        // A software rasteriser starts shading what it was given so far while the rest of the
+        // view is sent (a GPU driver queues it as it would anyway).
+        if (!smallView(px)) glFlush();
         drawTerrains(cam, px, viewProj, frustum, l, camPos, camForward);
         // The sky goes after the opaque scene, at the far plane behind the depth test, so only
         // the pixels that still show sky run its shader (a large saving in software rendering).
