@@ -699,6 +699,9 @@ public:
     struct Stretch {
         std::shared_ptr<Mesh> road = std::make_shared<Mesh>(), sides = std::make_shared<Mesh>(),
                               rails = std::make_shared<Mesh>();
+        // The rails' posts go after their bands, so that far off the bands alone are drawn.
+        std::shared_ptr<Mesh> posts = std::make_shared<Mesh>();
+        std::size_t railBands = 0;  // triangles
     };
 
     RoadLayer(const CourseBuilder& course, float width, bool rails)
@@ -711,6 +714,13 @@ public:
                 gapEdge(st, s[i], s[i + 1]);
             else
                 surface(st, i, s[i], s[i + 1]);
+        }
+        for (Stretch& st : stretches) {
+            st.railBands = st.rails->triangleCount();
+            st.rails->vertices.insert(st.rails->vertices.end(), st.posts->vertices.begin(),
+                                      st.posts->vertices.end());
+            st.rails->changed();
+            st.posts.reset();
         }
     }
 
@@ -835,7 +845,7 @@ private:
         st.rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up, ra + up,
                           a.right * float(side));
         if (i % 4 == 0)
-            meshgen::addBox(*st.rails, ra + glm::vec3(0, kRailHeight * 0.5f, 0),
+            meshgen::addBox(*st.posts, ra + glm::vec3(0, kRailHeight * 0.5f, 0),
                             {0.15f, kRailHeight, 0.15f}, headingRotation(a.forward));
         colliderQuad(ta + off, tb + off, rb + up, ra + up);
     }
@@ -944,8 +954,12 @@ void CourseBuilder::buildRoad(const Json& d) {
             meshObject("Asphalt", roadObj, "course_road", glm::vec4(1), st.road);
         if (!st.sides->vertices.empty())
             meshObject("Sides", roadObj, "course_concrete", glm::vec4(1), st.sides);
-        if (withRails && !st.rails->vertices.empty())
-            meshObject("Rails", roadObj, "course_rail", glm::vec4(1), st.rails);
+        if (withRails && !st.rails->vertices.empty()) {
+            GameObject* rails = meshObject("Rails", roadObj, "course_rail", glm::vec4(1), st.rails);
+            // Posts are 0.15 m across and the bands 0.5 m high: half a pixel at about 180 m and
+            // 600 m, where fog has mostly hidden them too.
+            rails->getComponent<MeshFilter>()->lods = {{180.0f, st.railBands}, {500.0f, 0}};
+        }
     }
     roadObj->setTag("road");
     roadObj->setActive(false);

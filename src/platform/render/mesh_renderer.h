@@ -5,6 +5,7 @@
 // the asset itself.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
@@ -28,6 +29,18 @@ public:
         mesh_ = std::move(m);
         custom_ = mesh_ != nullptr;
     }
+
+    // Less detail far away, set by code: from `from` metres off (to the nearest point of the
+    // mesh's bounds) the renderer draws only the mesh's first `triangles` triangles, none at 0.
+    // A mesh laid out coarse parts first so drops what would be thinner than a pixel there.
+    // The distances hold for a view 720 pixels tall at 60 degrees; a view with fewer pixels
+    // per degree reaches them sooner. Nearest first; kMaxLods at most are used.
+    struct Lod {
+        float from = 0;
+        std::size_t triangles = 0;
+    };
+    static constexpr std::size_t kMaxLods = 2;
+    std::vector<Lod> lods;
 
 private:
     std::shared_ptr<Mesh> mesh_;

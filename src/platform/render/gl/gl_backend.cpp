@@ -173,17 +173,24 @@ struct GpuBuffer {
         count = 0;
         indexType = 0;
     }
-    void draw() const {
+    void draw() const { draw(count); }
+    // The first n vertices (indices) only.
+    void draw(GLsizei n) const {
         if (indexType)
-            glDrawElements(GL_TRIANGLES, count, indexType, nullptr);
+            glDrawElements(GL_TRIANGLES, n, indexType, nullptr);
         else
-            glDrawArrays(GL_TRIANGLES, 0, count);
+            glDrawArrays(GL_TRIANGLES, 0, n);
     }
 };
 
 // One mesh renderer as this frame draws it, worked out once for every camera.
 struct MeshDraw {
     const GpuBuffer* buf;
+    // Less detail far off (see MeshFilter::lods): from lodFrom[k] on, the first lodCount[k]
+    // vertices (indices) of buf.
+    float lodFrom[MeshFilter::kMaxLods];
+    GLsizei lodCount[MeshFilter::kMaxLods];
+    int lods;
     GLuint tex;
     glm::mat4 model;
     glm::mat3 normalMat;
@@ -264,7 +271,12 @@ struct GlRenderBackend::Impl : UiPainter {
     FrameStats* stats = nullptr;
     const RenderScene* scene = nullptr;  // while a frame is drawn
     std::vector<MeshDraw> meshDraws;     // this frame's, kept to reuse their storage
-    std::vector<std::pair<float, const MeshDraw*>> visibleDraws;  // one camera's, near first
+    struct VisibleDraw {
+        float key;  // nearest first (furthest first for the see-through pass)
+        const MeshDraw* draw;
+        GLsizei count;  // of the draw's vertices (indices), fewer far off
+    };
+    std::vector<VisibleDraw> visibleDraws;  // one camera's
     std::vector<Camera*> frameCameras;
     std::vector<UiVertex> uiVerts;
     struct UiBatch {
@@ -524,6 +536,13 @@ struct GlRenderBackend::Impl : UiPainter {
             translucentMeshes_ += d.seeThrough ? 1 : 0;
             d.tex = texture(mat->mainTexture.get());
             d.buf = meshBuffer(m);
+            d.lods = 0;
+            for (const MeshFilter::Lod& lod : f->lods) {
+                if (std::size_t(d.lods) == MeshFilter::kMaxLods) break;
+                d.lodFrom[d.lods] = lod.from;
+                d.lodCount[d.lods++] =
+                    GLsizei(std::min(lod.triangles * 3, std::size_t(d.buf->count)));
+            }
             meshDraws.push_back(d);
         });
     }
@@ -544,6 +563,8 @@ struct GlRenderBackend::Impl : UiPainter {
         // Pixels per unit of radius at unit distance: half the view's height over tan(fov/2).
         const float pixelsPerSlope =
             0.5f * float(px.w) / std::tan(glm::radians(std::max(cam.fieldOfView, 1.0f)) * 0.5f);
+        // Stand-in distances are given for a view 720 pixels tall at 60 degrees.
+        const float lodScale = 0.5f * 720.0f / std::tan(glm::radians(30.0f)) / pixelsPerSlope;
         visibleDraws.clear();
         for (const MeshDraw& d : meshDraws) {
             if (d.seeThrough != translucent) continue;
@@ -553,10 +574,14 @@ struct GlRenderBackend::Impl : UiPainter {
                 d.radius * pixelsPerSlope < minPixels * (dist - d.radius))
                 continue;
             if (small && dist - d.radius > kSmallViewReach) continue;
-            visibleDraws.emplace_back(translucent ? -dist : dist - d.radius, &d);
+            GLsizei count = d.buf->count;
+            const float reach = (dist - d.radius) * lodScale;
+            for (int k = 0; k < d.lods && reach >= d.lodFrom[k]; ++k) count = d.lodCount[k];
+            if (count == 0) continue;
+            visibleDraws.push_back({translucent ? -dist : dist - d.radius, &d, count});
         }
         std::stable_sort(visibleDraws.begin(), visibleDraws.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+                         [](const VisibleDraw& a, const VisibleDraw& b) { return a.key < b.key; });
         mesh.use();
         glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         setLighting(mesh.light, l, camPos, camForward);
@@ -568,7 +593,7 @@ struct GlRenderBackend::Impl : UiPainter {
         // Course pieces are built in world space and share one matrix: a uniform left as it is
         // spares the driver a new constant buffer for the draw.
         glm::mat4 lastModel(NAN);
-        for (const auto& [depth, d] : visibleDraws) {
+        for (const auto& [key, d, count] : visibleDraws) {
             if (d->model != lastModel) {
                 glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(lastModel = d->model));
                 glUniformMatrix3fv(mesh.normalMat, 1, GL_FALSE, glm::value_ptr(d->normalMat));
@@ -579,8 +604,8 @@ struct GlRenderBackend::Impl : UiPainter {
             if (d->unlit != lastUnlit) glUniform1f(mesh.unlit, lastUnlit = d->unlit);
             if (d->tex != boundTex) glBindTexture(GL_TEXTURE_2D, boundTex = d->tex);
             if (d->buf->vao != boundVao) glBindVertexArray(boundVao = d->buf->vao);
-            d->buf->draw();
-            stats->triangles += std::size_t(d->buf->count / 3);
+            d->buf->draw(count);
+            stats->triangles += std::size_t(count / 3);
             stats->drawCalls++;
         }
     }
