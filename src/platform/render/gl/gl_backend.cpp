@@ -610,6 +610,78 @@ struct GlRenderBackend::Impl : UiPainter {
         }
     }
 
+    // One level of one patch, uploaded on first use (or by prepareAll, during the load).
+    GpuBuffer& terrainBuffer(TerrainEntry& e, std::size_t patch, int level) {
+        GpuBuffer& b = e.buffers[patch][level];
+        if (!b.vao) {
+            if (stats) stats->uploads++;
+            const auto& v = e.lod.patches()[patch].levels[level].vertices;
+            upload(b, v.data(), v.size() * sizeof(TerrainVertex), GLsizei(v.size()),
+                   {{3, 0}, {3, 0}, {4, 0}}, sizeof(TerrainVertex));
+        }
+        return b;
+    }
+
+    // After the first frame of a load: what a later frame could meet for the first time is sent
+    // now (every mesh and texture, every terrain level), and each program is drawn once with
+    // each texture and blend state into one pixel, so that the driver builds its shader
+    // variants here rather than in a race frame.
+    void prepareAll(const RenderScene& s) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        glViewport(0, 0, 1, 1);
+        mesh.use();
+        glActiveTexture(GL_TEXTURE0);
+        std::vector<GLuint> seen;
+        static const Material plain;
+        s.meshRenderers.forEach(
+            [&](MeshRenderer& r) {
+                MeshFilter* f = r.filter();
+                const std::shared_ptr<Mesh>& m = f ? f->mesh() : nullptr;
+                if (!m || m->vertices.empty()) return;
+                const GpuBuffer* b = meshBuffer(m);
+                const Material* mat = r.drawnMaterial() ? r.drawnMaterial() : &plain;
+                const GLuint tex = texture(mat->mainTexture.get());
+                if (std::find(seen.begin(), seen.end(), tex) != seen.end()) return;
+                seen.push_back(tex);
+                glBindTexture(GL_TEXTURE_2D, tex);
+                glBindVertexArray(b->vao);
+                b->draw(3);
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+                b->draw(3);
+                glDepthMask(GL_TRUE);
+                glDisable(GL_BLEND);
+            },
+            true);
+        for (Terrain* t : s.terrains.collect(true)) {
+            auto it = terrains.find(t);
+            if (it == terrains.end()) continue;  // drawn once by the frame before, if ever seen
+            for (std::size_t i = 0; i < it->second.buffers.size(); ++i)
+                for (std::size_t k = 0; k < it->second.buffers[i].size(); ++k)
+                    terrainBuffer(it->second, i, int(k));
+        }
+        // Dust and sparks: one blended triangle (position, colour, corner a vertex).
+        const float tri[3][9] = {{0, 0, 0, 1, 1, 1, 1, -1, -1},
+                                 {1, 0, 0, 1, 1, 1, 1, 1, -1},
+                                 {0, 1, 0, 1, 1, 1, 1, 1, 1}};
+        particle.use();
+        upload(particles, tri, sizeof tri, 3, {{3, 0}, {4, 0}, {2, 0}}, sizeof tri[0]);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, fboSize.x, fboSize.y);
+    }
+
     void drawTerrains(const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
                       const Frustum& frustum, const SceneLight& l, glm::vec3 camPos,
                       glm::vec3 camForward) {
@@ -656,13 +728,7 @@ struct GlRenderBackend::Impl : UiPainter {
                     continue;
                 const int level =
                     TerrainLod::chooseLevel(p, eye, cam.fieldOfView, px.w, pixelError);
-                GpuBuffer& b = e.buffers[i][level];
-                if (!b.vao) {
-                    stats->uploads++;
-                    const auto& v = p.levels[level].vertices;
-                    upload(b, v.data(), v.size() * sizeof(TerrainVertex), GLsizei(v.size()),
-                           {{3, 0}, {3, 0}, {4, 0}}, sizeof(TerrainVertex));
-                }
+                const GpuBuffer& b = terrainBuffer(e, i, level);
                 glBindVertexArray(b.vao);
                 b.draw();
                 stats->triangles += std::size_t(b.count / 3);
@@ -907,6 +973,7 @@ void GlRenderBackend::drawFrame(Engine& engine, const RenderScene& scene, FrameS
 void GlRenderBackend::prepare(Engine& engine, const RenderScene& scene) {
     FrameStats scratch;
     drawFrame(engine, scene, scratch);
+    impl_->prepareAll(scene);
     glFinish();  // the driver's work for it is done before the first real frame
 }
 
