@@ -81,6 +81,70 @@ TEST_F(SceneRender, APreparedSceneUploadsNothingInItsFirstFrame) {
     EXPECT_EQ(renderer->stats().uploads, 0);
 }
 
+// What a race can meet later than its first frame is sent during the load as well: an object
+// that wakes up later, with a texture of its own, and a see-through one.
+TEST_F(SceneRender, APreparedSceneUploadsNothingWhenAnObjectWakesLater) {
+    addCamera("cam", {0, 0, -5}, {0, 0, 0});
+    addUnlitBox("front", {0, 0, 0}, 1, {1, 0, 0, 1}, "t_wake_front");
+    GameObject* later = addUnlitBox("later", {1, 0, 0}, 1, {0, 1, 0, 0.5f}, "t_wake_later");
+    auto tex = std::make_shared<Texture>();
+    tex->mips.push_back({4, 4, std::vector<std::uint8_t>(64, 200)});
+    buildMipmaps(*tex);
+    later->getComponent<MeshRenderer>()->material().mainTexture =
+        Assets::put<Texture>("t_wake_tex", tex);
+    later->setActive(false);
+    renderer->prepare();
+    frame("asleep");
+    EXPECT_EQ(renderer->stats().uploads, 0);
+    later->setActive(true);
+    const FrameImage img = frame("awake");
+    EXPECT_EQ(renderer->stats().uploads, 0) << "its mesh and texture were sent at the load";
+    EXPECT_GT(meanColor(img, 96, 41, 104, 49).g, 0.2f) << "and it is drawn";
+}
+
+// A mesh with less detail far off draws its first triangles only from the first distance on,
+// and nothing from the last; a view with fewer pixels per degree gets there sooner.
+TEST_F(SceneRender, FarOffAMeshDropsItsLastTriangles) {
+    auto m = Mesh::box(glm::vec3(1));
+    const std::size_t coarse = m->triangleCount();
+    const auto detail = Mesh::box(glm::vec3(1));
+    for (MeshVertex v : detail->vertices) {
+        v.position.x += 2;
+        m->vertices.push_back(v);
+    }
+    m->changed();
+    GameObject* o = engine->createObject("detailed");
+    auto* f = o->addComponent<MeshFilter>();
+    f->setMesh(m);
+    // The bounds' nearest point is 1.66 m nearer than the centre (x from -0.5 to 2.5).
+    f->lods = {{40.0f, coarse}, {80.0f, 0}};
+    o->addComponent<MeshRenderer>();
+    GameObject* cam = addCamera("cam", {1, 0, -5}, {0, 0, 0});
+    struct Case {
+        float distance, fieldOfView;
+        std::size_t triangles;
+    } cases[] = {
+        // This picture is 90 pixels tall: at 60 degrees a metre off counts as eight.
+        {4.0f, 60, 2 * coarse},
+        {8.0f, 60, coarse},
+        {13.0f, 60, 0},
+        // At 120 degrees, as 24.
+        {4.0f, 120, coarse},
+        {6.0f, 120, 0},
+    };
+    o->setActive(false);
+    frame("none");
+    const std::size_t others = renderer->stats().triangles;
+    o->setActive(true);
+    for (const Case& c : cases) {
+        cam->transform().setPosition({1, 0, -c.distance});
+        cam->getComponent<Camera>()->fieldOfView = c.fieldOfView;
+        frame("lod");
+        EXPECT_EQ(renderer->stats().triangles - others, c.triangles)
+            << c.distance << " m at " << c.fieldOfView << " degrees";
+    }
+}
+
 TEST_F(SceneRender, MeshesAndCamerasComingAndGoingBetweenFrames) {
     RenderSettings::setSkybox(
         plainSky("t_sky_list", {0.1f, 0.2f, 0.8f, 1}, {0.8f, 0.85f, 0.9f, 1}));
