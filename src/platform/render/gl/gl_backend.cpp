@@ -63,15 +63,12 @@ struct Program {
 // Each program's uniform locations, looked up once when it is linked (an unused uniform is -1,
 // which GL ignores, as it did when looked up per draw).
 struct LightingUniforms {
-    GLint camForward = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
-          camPos = -1, fog = -1;
+    GLint sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1, fog = -1;
     void resolve(const Program& p) {
-        camForward = p.uniform("uCamForward");
         sunDir = p.uniform("uSunDir");
         sunColor = p.uniform("uSunColor");
         skyAmbient = p.uniform("uSkyAmbient");
         groundAmbient = p.uniform("uGroundAmbient");
-        camPos = p.uniform("uCamPos");
         fog = p.uniform("uFog");
     }
 };
@@ -464,14 +461,11 @@ struct GlRenderBackend::Impl : UiPainter {
         return l;
     }
 
-    static void setLighting(const LightingUniforms& u, const SceneLight& l, glm::vec3 camPos,
-                            glm::vec3 camForward) {
-        glUniform3fv(u.camForward, 1, glm::value_ptr(camForward));
+    static void setLighting(const LightingUniforms& u, const SceneLight& l) {
         glUniform3fv(u.sunDir, 1, glm::value_ptr(l.toSun));
         glUniform3fv(u.sunColor, 1, glm::value_ptr(l.sunColor));
         glUniform3fv(u.skyAmbient, 1, glm::value_ptr(l.skyAmbient));
         glUniform3fv(u.groundAmbient, 1, glm::value_ptr(l.groundAmbient));
-        glUniform3fv(u.camPos, 1, glm::value_ptr(camPos));
         glUniform4fv(u.fog, 1, glm::value_ptr(l.fog));
     }
 
@@ -554,7 +548,7 @@ struct GlRenderBackend::Impl : UiPainter {
     // behind it.
     void drawMeshes(const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
                     const Frustum& frustum, const SceneLight& l, glm::vec3 camPos,
-                    glm::vec3 camForward, bool translucent = false) {
+                    bool translucent = false) {
         if (translucent && translucentMeshes_ == 0) return;
         const bool small = smallView(px);
         const float minPixels = small ? 3.0f : 0.0f;
@@ -584,7 +578,7 @@ struct GlRenderBackend::Impl : UiPainter {
                          [](const VisibleDraw& a, const VisibleDraw& b) { return a.key < b.key; });
         mesh.use();
         glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        setLighting(mesh.light, l, camPos, camForward);
+        setLighting(mesh.light, l);
         glUniform1i(mesh.tex, 0);
         glActiveTexture(GL_TEXTURE0);
         GLuint boundTex = 0, boundVao = 0;
@@ -683,11 +677,10 @@ struct GlRenderBackend::Impl : UiPainter {
     }
 
     void drawTerrains(const Camera& cam, glm::ivec4 px, const glm::mat4& viewProj,
-                      const Frustum& frustum, const SceneLight& l, glm::vec3 camPos,
-                      glm::vec3 camForward) {
+                      const Frustum& frustum, const SceneLight& l, glm::vec3 camPos) {
         terrain.use();
         glUniformMatrix4fv(terrain.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        setLighting(terrain.light, l, camPos, camForward);
+        setLighting(terrain.light, l);
         glUniform1f(terrain.tileSize, 10.0f);
         for (Terrain* t : scene->terrains.collect()) {
             auto& e = terrains[t];
@@ -809,12 +802,11 @@ struct GlRenderBackend::Impl : UiPainter {
         }
         const glm::vec3 camPos = cam.transform().position();
         const Frustum frustum(viewProj);
-        const glm::vec3 camForward = cam.transform().forward();
-        drawMeshes(cam, px, viewProj, frustum, l, camPos, camForward);
+        drawMeshes(cam, px, viewProj, frustum, l, camPos);
         // A software rasteriser starts shading what it was given so far while the rest of the
         // view is sent (a GPU driver queues it as it would anyway).
         if (!smallView(px)) glFlush();
-        drawTerrains(cam, px, viewProj, frustum, l, camPos, camForward);
+        drawTerrains(cam, px, viewProj, frustum, l, camPos);
         // The sky goes after the opaque scene, at the far plane behind the depth test, so only
         // the pixels that still show sky run its shader (a large saving in software rendering).
         if (cam.clearFlags == CameraClear::Sky) drawSky(viewProj, l, float(engine.time()));
@@ -824,7 +816,7 @@ struct GlRenderBackend::Impl : UiPainter {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            drawMeshes(cam, px, viewProj, frustum, l, camPos, camForward, true);
+            drawMeshes(cam, px, viewProj, frustum, l, camPos, true);
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }

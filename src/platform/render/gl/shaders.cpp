@@ -10,25 +10,24 @@ std::string shaderPrelude(bool gles) {
 // Lighting and fog shared by meshes and terrain: a sun, hemispheric ambient from the sky
 // (zenith above, ground below) and exponential distance fog in the sky's fog colour. Normals are
 // flat per triangle, so the light is computed per vertex at no loss; fog uses the view depth,
-// which interpolates exactly across a triangle, so both leave the pixel shader almost bare (it
-// matters in software rendering).
+// which is the clip w the rasteriser interpolates anyway (1 / gl_FragCoord.w), so both leave the
+// pixel shader almost bare and the triangles few values to set up (it matters in software
+// rendering).
 #define QV_VERTEX_LIGHTING                                                \
     "uniform vec3 uSunDir;\n"                                             \
     "uniform vec3 uSunColor;\n"                                           \
     "uniform vec3 uSkyAmbient;\n"                                         \
     "uniform vec3 uGroundAmbient;\n"                                      \
-    "uniform vec3 uCamPos;\n"                                             \
-    "uniform vec3 uCamForward;\n"                                         \
     "vec3 lightFor(vec3 n) {\n"                                           \
     "    float d = max(dot(n, uSunDir), 0.0);\n"                          \
     "    vec3 amb = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);\n" \
     "    return amb + uSunColor * d;\n"                                   \
-    "}\n"                                                                 \
-    "float depthOf(vec3 world) { return dot(world - uCamPos, uCamForward); }\n"
+    "}\n"
 
 #define QV_FOG                                              \
     "uniform vec4 uFog;\n"                                  \
-    "vec3 fogged(vec3 c, float depth) {\n"                  \
+    "vec3 fogged(vec3 c) {\n"                               \
+    "    float depth = 1.0 / gl_FragCoord.w;\n"             \
     "    float f = 1.0 - exp(-uFog.w * max(depth, 0.0));\n" \
     "    return mix(c, uFog.rgb, clamp(f, 0.0, 1.0));\n"    \
     "}\n"
@@ -37,25 +36,23 @@ const char* const kMeshVertex =
     "layout(location = 0) in vec3 aPos;\n"
     "layout(location = 1) in vec3 aNormal;\nlayout(location = 2) in vec2 aUv;\n"
     "uniform mat4 uModel;\nuniform mat4 uViewProj;\nuniform mat3 uNormalMat;\n"
-    "uniform vec4 uUvTransform;\nout vec3 vLight;\nout vec2 vUv;\nout float "
-    "vDepth;\n" QV_VERTEX_LIGHTING R"(
+    "uniform vec4 uUvTransform;\nout vec3 vLight;\nout vec2 vUv;\n" QV_VERTEX_LIGHTING R"(
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vLight = lightFor(normalize(uNormalMat * aNormal));
-    vDepth = depthOf(w.xyz);
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* const kMeshFragment =
-    "in vec3 vLight;\nin vec2 vUv;\nin float vDepth;\n"
+    "in vec3 vLight;\nin vec2 vUv;\n"
     "uniform sampler2D uTex;\nuniform vec4 uColor;\nuniform float uUnlit;\n"
     "out vec4 fragColor;\n" QV_FOG R"(
 void main() {
     vec4 base = texture(uTex, vUv) * uColor;
     vec3 c = mix(base.rgb * vLight, base.rgb, uUnlit);
-    fragColor = vec4(fogged(c, vDepth), base.a);
+    fragColor = vec4(fogged(c), base.a);
 }
 )";
 
@@ -63,12 +60,11 @@ const char* const kTerrainVertex =
     "layout(location = 0) in vec3 aPos;\n"
     "layout(location = 1) in vec3 aNormal;\nlayout(location = 2) in vec4 aWeights;\n"
     "uniform mat4 uModel;\nuniform mat4 uViewProj;\nuniform float uTileSize;\n"
-    "out vec3 vLight;\nout vec2 vUv;\nout float vDepth;\nout vec4 vWeights;\n" QV_VERTEX_LIGHTING
+    "out vec3 vLight;\nout vec2 vUv;\nout vec4 vWeights;\n" QV_VERTEX_LIGHTING
     R"(
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vLight = lightFor(aNormal);
-    vDepth = depthOf(w.xyz);
     vUv = aPos.xz / uTileSize;
     vWeights = aWeights;
     gl_Position = uViewProj * w;
@@ -77,7 +73,7 @@ void main() {
 
 // Layers blend in list order: layer 0 is the base, each later layer lies over the result.
 const char* const kTerrainFragment =
-    "in vec3 vLight;\nin vec2 vUv;\nin float vDepth;\n"
+    "in vec3 vLight;\nin vec2 vUv;\n"
     "in vec4 vWeights;\nuniform sampler2D uLayer0;\nuniform sampler2D uLayer1;\n"
     "uniform sampler2D uLayer2;\nuniform sampler2D uLayer3;\nuniform vec4 uLayerMask;\n"
     "out vec4 fragColor;\n" QV_FOG R"(
@@ -87,7 +83,7 @@ void main() {
     c = mix(c, texture(uLayer1, vUv).rgb, w.y);
     c = mix(c, texture(uLayer2, vUv).rgb, w.z);
     c = mix(c, texture(uLayer3, vUv).rgb, w.w);
-    fragColor = vec4(fogged(c * vLight, vDepth), 1.0);
+    fragColor = vec4(fogged(c * vLight), 1.0);
 }
 )";
 
