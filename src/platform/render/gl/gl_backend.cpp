@@ -196,6 +196,7 @@ struct MeshDraw {
     float radius;
     float unlit;
     bool seeThrough;
+    bool plain;  // no texture: drawn by the plain program
 };
 
 struct Frustum {
@@ -236,7 +237,7 @@ struct GlRenderBackend::Impl : UiPainter {
     std::shared_ptr<GlSurface> surface;
     glm::ivec2 fboSize{0};
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
-    MeshProgram mesh;
+    MeshProgram mesh, plainMesh;  // with a texture, and without (see kPlainMeshVertex)
     TerrainProgram terrain;
     SkyProgram sky;
     ParticleProgram particle;
@@ -294,7 +295,8 @@ struct GlRenderBackend::Impl : UiPainter {
                 for (auto& b : p) b.release();
         particles.release();
         uiBuf.release();
-        for (Program* p : std::initializer_list<Program*>{&mesh, &terrain, &sky, &particle, &ui})
+        for (Program* p :
+             std::initializer_list<Program*>{&mesh, &plainMesh, &terrain, &sky, &particle, &ui})
             if (p->id) glDeleteProgram(p->id);
         if (white) glDeleteTextures(1, &white);
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
@@ -335,6 +337,8 @@ struct GlRenderBackend::Impl : UiPainter {
         renderer = fmt::format("{} | {}", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
         if (!buildProgram(mesh, shaders::kMeshVertex, shaders::kMeshFragment, "mesh", error) ||
+            !buildProgram(plainMesh, shaders::kPlainMeshVertex, shaders::kPlainMeshFragment,
+                          "plain mesh", error) ||
             !buildProgram(terrain, shaders::kTerrainVertex, shaders::kTerrainFragment, "terrain",
                           error) ||
             !buildProgram(sky, shaders::kSkyVertex, shaders::kSkyFragment, "sky", error) ||
@@ -529,6 +533,7 @@ struct GlRenderBackend::Impl : UiPainter {
             d.seeThrough = d.color.a < 0.999f;
             translucentMeshes_ += d.seeThrough ? 1 : 0;
             d.tex = texture(mat->mainTexture.get());
+            d.plain = d.tex == white;
             d.buf = meshBuffer(m);
             d.lods = 0;
             for (const MeshFilter::Lod& lod : f->lods) {
@@ -574,29 +579,50 @@ struct GlRenderBackend::Impl : UiPainter {
             if (count == 0) continue;
             visibleDraws.push_back({translucent ? -dist : dist - d.radius, &d, count});
         }
+        // Near first by steps of half an octave of distance, and within a step the textured
+        // draws before the plain ones, so the two programs take turns a few times a view
+        // rather than at every draw. The see-through pass keeps its strict order.
+        auto step = [translucent](float key) {
+            return translucent ? 0 : int(std::floor(2.0f * std::log2(std::max(key, 1.0f))));
+        };
         std::stable_sort(visibleDraws.begin(), visibleDraws.end(),
-                         [](const VisibleDraw& a, const VisibleDraw& b) { return a.key < b.key; });
-        mesh.use();
-        glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        setLighting(mesh.light, l);
-        glUniform1i(mesh.tex, 0);
+                         [&](const VisibleDraw& a, const VisibleDraw& b) {
+                             const int sa = step(a.key), sb = step(b.key);
+                             if (sa != sb) return sa < sb;
+                             if (!translucent && a.draw->plain != b.draw->plain)
+                                 return b.draw->plain;
+                             return a.key < b.key;
+                         });
+        // What each program was last given in this view: a uniform left as it is spares the
+        // driver a new constant buffer for the draw (course pieces, built in world space,
+        // share one matrix).
+        struct Given {
+            glm::mat4 model{NAN};
+            glm::vec4 uv{NAN}, color{NAN};
+            float unlit = NAN;
+        } given[2];
+        for (MeshProgram* p : {&mesh, &plainMesh}) {
+            p->use();
+            glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            setLighting(p->light, l);
+            glUniform1i(p->tex, 0);
+        }
         glActiveTexture(GL_TEXTURE0);
         GLuint boundTex = 0, boundVao = 0;
-        glm::vec4 lastUv(NAN), lastColor(NAN);
-        float lastUnlit = NAN;
-        // Course pieces are built in world space and share one matrix: a uniform left as it is
-        // spares the driver a new constant buffer for the draw.
-        glm::mat4 lastModel(NAN);
+        const MeshProgram* current = &plainMesh;
         for (const auto& [key, d, count] : visibleDraws) {
-            if (d->model != lastModel) {
-                glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(lastModel = d->model));
-                glUniformMatrix3fv(mesh.normalMat, 1, GL_FALSE, glm::value_ptr(d->normalMat));
+            const MeshProgram& p = d->plain ? plainMesh : mesh;
+            if (&p != current) (current = &p)->use();
+            Given& g = given[d->plain ? 1 : 0];
+            if (d->model != g.model) {
+                glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(g.model = d->model));
+                glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(d->normalMat));
             }
-            if (d->uv != lastUv) glUniform4fv(mesh.uvTransform, 1, glm::value_ptr(lastUv = d->uv));
-            if (d->color != lastColor)
-                glUniform4fv(mesh.color, 1, glm::value_ptr(lastColor = d->color));
-            if (d->unlit != lastUnlit) glUniform1f(mesh.unlit, lastUnlit = d->unlit);
-            if (d->tex != boundTex) glBindTexture(GL_TEXTURE_2D, boundTex = d->tex);
+            if (!d->plain && d->uv != g.uv)
+                glUniform4fv(p.uvTransform, 1, glm::value_ptr(g.uv = d->uv));
+            if (d->color != g.color) glUniform4fv(p.color, 1, glm::value_ptr(g.color = d->color));
+            if (d->unlit != g.unlit) glUniform1f(p.unlit, g.unlit = d->unlit);
+            if (!d->plain && d->tex != boundTex) glBindTexture(GL_TEXTURE_2D, boundTex = d->tex);
             if (d->buf->vao != boundVao) glBindVertexArray(boundVao = d->buf->vao);
             d->buf->draw(count);
             stats->triangles += std::size_t(count / 3);
@@ -625,7 +651,6 @@ struct GlRenderBackend::Impl : UiPainter {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, 1, 1);
         glViewport(0, 0, 1, 1);
-        mesh.use();
         glActiveTexture(GL_TEXTURE0);
         std::vector<GLuint> seen;
         static const Material plain;
@@ -639,6 +664,7 @@ struct GlRenderBackend::Impl : UiPainter {
                 const GLuint tex = texture(mat->mainTexture.get());
                 if (std::find(seen.begin(), seen.end(), tex) != seen.end()) return;
                 seen.push_back(tex);
+                (tex == white ? plainMesh : mesh).use();
                 glBindTexture(GL_TEXTURE_2D, tex);
                 glBindVertexArray(b->vao);
                 b->draw(3);

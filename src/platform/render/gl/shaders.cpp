@@ -56,6 +56,29 @@ void main() {
 }
 )";
 
+// Meshes without a texture (most props, rails, paint): the colour is uniform, so the lit colour
+// is worked out per vertex and the pixel shader only fogs it: the same picture, with no texture
+// read and fewer values to interpolate.
+const char* const kPlainMeshVertex =
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 1) in vec3 aNormal;\n"
+    "uniform mat4 uModel;\nuniform mat4 uViewProj;\nuniform mat3 uNormalMat;\n"
+    "uniform vec4 uColor;\nuniform float uUnlit;\nout vec3 vColor;\n" QV_VERTEX_LIGHTING R"(
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vec3 light = lightFor(normalize(uNormalMat * aNormal));
+    vColor = mix(uColor.rgb * light, uColor.rgb, uUnlit);
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kPlainMeshFragment =
+    "in vec3 vColor;\nuniform vec4 uColor;\nout vec4 fragColor;\n" QV_FOG R"(
+void main() {
+    fragColor = vec4(fogged(vColor), uColor.a);
+}
+)";
+
 const char* const kTerrainVertex =
     "layout(location = 0) in vec3 aPos;\n"
     "layout(location = 1) in vec3 aNormal;\nlayout(location = 2) in vec4 aWeights;\n"
@@ -224,6 +247,7 @@ const char* const kBlitVertex = kSkyVertex;
 const std::vector<ProgramSource>& allPrograms() {
     static const std::vector<ProgramSource> programs = {
         {"mesh", kMeshVertex, kMeshFragment},
+        {"plain mesh", kPlainMeshVertex, kPlainMeshFragment},
         {"terrain", kTerrainVertex, kTerrainFragment},
         {"sky", kSkyVertex, kSkyFragment},
         {"particle", kParticleVertex, kParticleFragment},

@@ -17,6 +17,8 @@ bool linkProgram(unsigned program, std::string& error);
 
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
+extern const char* const kPlainMeshVertex;
+extern const char* const kPlainMeshFragment;
 extern const char* const kTerrainVertex;
 extern const char* const kTerrainFragment;
 extern const char* const kSkyVertex;
