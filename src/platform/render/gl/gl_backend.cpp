@@ -644,7 +644,7 @@ struct GlRenderBackend::Impl : UiPainter {
                 GpuBuffer& b = e.buffers[i][level];
                 if (!b.vao) {
                     stats->uploads++;
-                    const auto& v = p.levels[level].vertices;
+                    const std::vector<TerrainVertex> v = e.lod.vertices(i, level);
                     upload(b, v.data(), v.size() * sizeof(TerrainVertex), GLsizei(v.size()),
                            {{3, 0}, {3, 0}, {4, 0}}, sizeof(TerrainVertex));
                 }
