@@ -338,13 +338,8 @@ struct GlRenderBackend::Impl : UiPainter {
         }
         renderer = fmt::format("{} | {}", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-        if (!buildProgram(mesh, shaders::kMeshVertex, shaders::kMeshFragment, "mesh", error) ||
-            !buildProgram(terrain, shaders::kTerrainVertex, shaders::kTerrainFragment, "terrain",
-                          error) ||
-            !buildProgram(sky, shaders::kSkyVertex, shaders::kSkyFragment, "sky", error) ||
-            !buildProgram(particle, shaders::kParticleVertex, shaders::kParticleFragment,
-                          "particle", error) ||
-            !buildProgram(ui, shaders::kUiVertex, shaders::kUiFragment, "ui", error) ||
+        // The 3D programs wait for a scene with something 3D in it (see sceneProgramsReady).
+        if (!buildProgram(ui, shaders::kUiVertex, shaders::kUiFragment, "ui", error) ||
             !buildProgram(presentProgram, shaders::kPresentVertex, shaders::kPresentFragment,
                           "present", error))
             return false;
@@ -361,6 +356,35 @@ struct GlRenderBackend::Impl : UiPainter {
         }
         return true;
     }
+
+    // Meshes, terrain, sky and particles: built together the first time a frame has any of
+    // them, so the first picture (a title over a plain colour) does not wait for them, nor does
+    // a front-end screen of only UI hold their memory. A program that does not build is
+    // reported once, and cameras then only clear.
+    int scenePrograms_ = 0;  // 0 not tried, 1 built, -1 failed
+    bool sceneProgramsReady() {
+        if (scenePrograms_ == 0) {
+            std::string error;
+            const bool ok =
+                buildProgram(mesh, shaders::kMeshVertex, shaders::kMeshFragment, "mesh", error) &&
+                buildProgram(terrain, shaders::kTerrainVertex, shaders::kTerrainFragment, "terrain",
+                             error) &&
+                buildProgram(sky, shaders::kSkyVertex, shaders::kSkyFragment, "sky", error) &&
+                buildProgram(particle, shaders::kParticleVertex, shaders::kParticleFragment,
+                             "particle", error);
+            scenePrograms_ = ok ? 1 : -1;
+            if (!ok) log::errorf("the 3D scene will not be drawn: {}", error);
+        }
+        return scenePrograms_ > 0;
+    }
+
+    bool frameHas3d(const std::vector<Camera*>& cams) const {
+        if (!meshDraws.empty() || scene->terrains.size() > 0 || scene->particleSystems.size() > 0)
+            return true;
+        return std::any_of(cams.begin(), cams.end(),
+                           [](const Camera* c) { return c->clearFlags == CameraClear::Sky; });
+    }
+    bool draw3d_ = false;  // this frame's cameras draw the scene, not only clear
 
     // --- resources ---------------------------------------------------------------------
 
@@ -726,6 +750,11 @@ struct GlRenderBackend::Impl : UiPainter {
             case CameraClear::Nothing:
                 break;
         }
+        if (!draw3d_) {
+            glDisable(GL_SCISSOR_TEST);
+            stats->cameras++;
+            return;
+        }
         const glm::vec3 camPos = cam.transform().position();
         const Frustum frustum(viewProj);
         const glm::vec3 camForward = cam.transform().forward();
@@ -895,6 +924,7 @@ void GlRenderBackend::drawFrame(Engine& engine, const RenderScene& scene, FrameS
     std::stable_sort(cams.begin(), cams.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     if (!cams.empty()) g.gatherMeshDraws();
+    g.draw3d_ = !cams.empty() && g.frameHas3d(cams) && g.sceneProgramsReady();
     for (Camera* c : cams) g.drawCamera(engine, *c);
     if (overlay_) {
         overlay_(engine, g);
