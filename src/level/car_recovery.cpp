@@ -17,6 +17,7 @@
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/checkpoint.h"
+#include "platform/vehicle/key_bindings.h"
 
 namespace qv {
 
@@ -111,7 +112,8 @@ void CarRecovery::update() {
     // The reset key counts in the frame it goes down or not at all. A replay presses it for
     // the run it plays back, and the keyboard then plays no part.
     const bool replaying = engine().system<ReplayPauses>() != nullptr;
-    const bool pressed = resetPressed_ || (!replaying && engine().input().getKeyDown("r"));
+    const bool pressed = resetPressed_ || (!replaying && activeKeyBindings().pressed(
+                                                             engine().input(), DriveAction::Reset));
     resetPressed_ = false;
     if (!car || !course_ || course_->path().samples().empty() || dt <= 0) return;
     if (heldScore_ >= 0) {
