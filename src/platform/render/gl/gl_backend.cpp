@@ -379,10 +379,15 @@ struct GlRenderBackend::Impl : UiPainter {
     }
 
     bool frameHas3d(const std::vector<Camera*>& cams) const {
-        if (!meshDraws.empty() || scene->terrains.size() > 0 || scene->particleSystems.size() > 0)
+        if (!meshDraws.empty() || scene->terrains.size() > 0) return true;
+        if (std::any_of(cams.begin(), cams.end(),
+                        [](const Camera* c) { return c->clearFlags == CameraClear::Sky; }))
             return true;
-        return std::any_of(cams.begin(), cams.end(),
-                           [](const Camera* c) { return c->clearFlags == CameraClear::Sky; });
+        bool particles = false;
+        scene->particleSystems.forEach([&particles](const ParticleSystem& ps) {
+            particles = particles || (ps.enabled() && !ps.particles().empty());
+        });
+        return particles;
     }
     bool draw3d_ = false;  // this frame's cameras draw the scene, not only clear
 
