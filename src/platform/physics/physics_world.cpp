@@ -115,7 +115,13 @@ bool smoothInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a,
 // ---------------------------------------------------------------------------------------------
 
 PhysicsWorldImpl::PhysicsWorldImpl() {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4,096 contact manifolds and collision algorithms (4 MB, all
+    // touched when the free lists are laid out); a race has a few dozen touching pairs, and a
+    // pool that runs out takes more from the heap, so smaller pools change no result.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -744,7 +750,7 @@ void PhysicsWorld::fixedStep(double dtD) {
     w.carryBodyTriggers();
     w.world->stepSimulation(dt, 1, dt);  // 5.
     ++steps_;
-    w.runPostStepHooks(dt);  // the vehicles again: settle a car at rest
+    w.runPostStepHooks(dt);                            // the vehicles again: settle a car at rest
     w.writeBackPoses();                                // 6.
     w.reportTriggerContacts(w.findTriggerOverlaps());  // 7.
 }
