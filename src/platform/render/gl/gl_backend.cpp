@@ -381,7 +381,7 @@ struct GlRenderBackend::Impl : UiPainter {
                              "plain mesh", error) &&
                 buildProgram(terrain, shaders::kTerrainVertex, shaders::kTerrainFragment, "terrain",
                              error) &&
-                buildProgram(sky, shaders::kSkyVertex, shaders::kSkyFragment, "sky", error) &&
+                buildProgram(sky, shaders::kSkyRayVertex, shaders::kSkyFragment, "sky", error) &&
                 buildProgram(particle, shaders::kParticleVertex, shaders::kParticleFragment,
                              "particle", error);
             scenePrograms_ = ok ? 1 : -1;

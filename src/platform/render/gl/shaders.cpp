@@ -120,10 +120,24 @@ void main() {
 }
 )";
 
+// The sky's triangle also carries the view ray of each corner: its ends lie on the near and far
+// planes, across each of which the division is by one number, so the ray is affine on screen
+// and interpolates exactly; the pixel shader only normalises it.
+const char* const kSkyRayVertex = R"(
+uniform mat4 uInvViewProj;
+out vec3 vRay;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = b.xyz / b.w - a.xyz / a.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
 // Keep in step with skyColorAt() in sky.cpp, which tests use to predict this colour.
 const char* const kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -143,9 +157,7 @@ float vnoise(vec2 p) {
                mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x), f.y);
 }
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vRay);
     vec3 c;
     if (dir.y >= 0.0) {
         c = mix(uHorizon, uZenith, sqrt(dir.y));
@@ -271,7 +283,7 @@ const std::vector<ProgramSource>& allPrograms() {
         {"mesh", kMeshVertex, kMeshFragment},
         {"plain mesh", kPlainMeshVertex, kPlainMeshFragment},
         {"terrain", kTerrainVertex, kTerrainFragment},
-        {"sky", kSkyVertex, kSkyFragment},
+        {"sky", kSkyRayVertex, kSkyFragment},
         {"particle", kParticleVertex, kParticleFragment},
         {"ui", kUiVertex, kUiFragment},
         {"present", kPresentVertex, kPresentFragment}};

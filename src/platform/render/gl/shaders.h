@@ -22,6 +22,7 @@ extern const char* const kPlainMeshFragment;
 extern const char* const kTerrainVertex;
 extern const char* const kTerrainFragment;
 extern const char* const kSkyVertex;
+extern const char* const kSkyRayVertex;
 extern const char* const kSkyFragment;
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
