@@ -1266,6 +1266,9 @@ void addPlacedVisual(GameObject& o, const Json& p, FieldContext& ctx) {
     auto* f = o.addComponent<MeshFilter>();
     f->shape = v.value("shape", std::string("box"));
     if (v.contains("size")) f->size = glm::vec3(v["size"][0], v["size"][1], v["size"][2]);
+    // A flat pad needs no inner corners: its light is one value and its fog is worked out per
+    // pixel, so two triangles draw the same picture as the filter's default 288.
+    if (f->shape == "plane") f->segments = 1;
     auto* r = o.addComponent<MeshRenderer>();
     std::string err;
     r->sharedMaterial =
