@@ -699,9 +699,8 @@ public:
     struct Stretch {
         std::shared_ptr<Mesh> road = std::make_shared<Mesh>(), sides = std::make_shared<Mesh>(),
                               rails = std::make_shared<Mesh>();
-        // The rails' posts go after their bands, so that far off the bands alone are drawn.
-        std::shared_ptr<Mesh> posts = std::make_shared<Mesh>();
-        std::size_t railBands = 0;  // triangles
+        // Further off, the rails without posts and with one band every four samples.
+        std::shared_ptr<Mesh> railsFar = std::make_shared<Mesh>();
     };
 
     RoadLayer(const CourseBuilder& course, float width, bool rails)
@@ -715,13 +714,7 @@ public:
             else
                 surface(st, i, s[i], s[i + 1]);
         }
-        for (Stretch& st : stretches) {
-            st.railBands = st.rails->triangleCount();
-            st.rails->vertices.insert(st.rails->vertices.end(), st.posts->vertices.begin(),
-                                      st.posts->vertices.end());
-            st.rails->changed();
-            st.posts.reset();
-        }
+        for (CoarseRail& c : coarse_) closeCoarse(c);
     }
 
     std::vector<Stretch> stretches = std::vector<Stretch>(1);
@@ -730,6 +723,34 @@ public:
 
 private:
     static constexpr float kRailHeight = 0.9f;
+
+    // One side's far band while it is laid: from the first sample's corner to the last's.
+    struct CoarseRail {
+        bool open = false;
+        int side = 0;
+        std::size_t stretch = 0, last = 0, samples = 0;
+        glm::vec3 from{0}, to{0}, right{0};
+    };
+    CoarseRail coarse_[2];
+
+    // Four samples (8 m) at a time within a stretch, closed early where the rail breaks off.
+    void coarseRail(std::size_t i, int side, glm::vec3 ra, glm::vec3 rb, glm::vec3 right) {
+        CoarseRail& c = coarse_[side < 0 ? 0 : 1];
+        if (c.open && (c.stretch != i / 30 || c.last + 1 != i)) closeCoarse(c);
+        if (!c.open) c = {true, side, i / 30, i, 0, ra, ra, right};
+        c.to = rb;
+        c.last = i;
+        if (++c.samples == 4) closeCoarse(c);
+    }
+
+    void closeCoarse(CoarseRail& c) {
+        if (!c.open) return;
+        c.open = false;
+        Mesh& m = *stretches[c.stretch].railsFar;
+        const glm::vec3 low(0, 0.4f, 0), up(0, kRailHeight, 0);
+        m.addQuad(c.from + low, c.to + low, c.to + up, c.from + up, -c.right * float(c.side));
+        m.addQuad(c.from + low, c.to + low, c.to + up, c.from + up, c.right * float(c.side));
+    }
 
     Stretch& stretchFor(std::size_t sample) {
         const std::size_t k = sample / 30;
@@ -844,8 +865,9 @@ private:
                           -a.right * float(side));
         st.rails->addQuad(ra + glm::vec3(0, 0.4f, 0), rb + glm::vec3(0, 0.4f, 0), rb + up, ra + up,
                           a.right * float(side));
+        coarseRail(i, side, ra, rb, a.right);
         if (i % 4 == 0)
-            meshgen::addBox(*st.posts, ra + glm::vec3(0, kRailHeight * 0.5f, 0),
+            meshgen::addBox(*st.rails, ra + glm::vec3(0, kRailHeight * 0.5f, 0),
                             {0.15f, kRailHeight, 0.15f}, headingRotation(a.forward));
         colliderQuad(ta + off, tb + off, rb + up, ra + up);
     }
@@ -957,8 +979,10 @@ void CourseBuilder::buildRoad(const Json& d) {
         if (withRails && !st.rails->vertices.empty()) {
             GameObject* rails = meshObject("Rails", roadObj, "course_rail", glm::vec4(1), st.rails);
             // Posts are 0.15 m across and the bands 0.5 m high: half a pixel at about 180 m and
-            // 600 m, where fog has mostly hidden them too.
-            rails->getComponent<MeshFilter>()->lods = {{180.0f, st.railBands}, {500.0f, 0}};
+            // 600 m, where fog has mostly hidden them too. Past 180 m a band every 8 m strays
+            // under a pixel from the road's curve.
+            rails->getComponent<MeshFilter>()->lods = {
+                {180.0f, st.railsFar->triangleCount(), st.railsFar}, {500.0f, 0, nullptr}};
         }
     }
     roadObj->setTag("road");

@@ -31,13 +31,15 @@ public:
     }
 
     // Less detail far away, set by code: from `from` metres off (to the nearest point of the
-    // mesh's bounds) the renderer draws only the mesh's first `triangles` triangles, none at 0.
-    // A mesh laid out coarse parts first so drops what would be thinner than a pixel there.
+    // mesh's bounds) the renderer draws only the first `triangles` triangles of `mesh`, or of
+    // the filter's own mesh when that is null; none at 0. A mesh laid out coarse parts first so
+    // drops what would be thinner than a pixel there; a stand-in mesh lies within its bounds.
     // The distances hold for a view 720 pixels tall at 60 degrees; a view with fewer pixels
     // per degree reaches them sooner. Nearest first; kMaxLods at most are used.
     struct Lod {
         float from = 0;
         std::size_t triangles = 0;
+        std::shared_ptr<Mesh> mesh;
     };
     static constexpr std::size_t kMaxLods = 2;
     std::vector<Lod> lods;

@@ -188,8 +188,9 @@ struct GpuBuffer {
 struct MeshDraw {
     const GpuBuffer* buf;
     // Less detail far off (see MeshFilter::lods): from lodFrom[k] on, the first lodCount[k]
-    // vertices (indices) of buf.
+    // vertices (indices) of lodBuf[k].
     float lodFrom[MeshFilter::kMaxLods];
+    const GpuBuffer* lodBuf[MeshFilter::kMaxLods];
     GLsizei lodCount[MeshFilter::kMaxLods];
     int lods;
     GLuint tex;
@@ -277,7 +278,8 @@ struct GlRenderBackend::Impl : UiPainter {
     struct VisibleDraw {
         float key;  // nearest first (furthest first for the see-through pass)
         const MeshDraw* draw;
-        GLsizei count;  // of the draw's vertices (indices), fewer far off
+        const GpuBuffer* buf;  // the mesh's, or a stand-in's far off
+        GLsizei count;         // of its vertices (indices), fewer far off
     };
     std::vector<VisibleDraw> visibleDraws;  // one camera's
     std::vector<Camera*> frameCameras;
@@ -581,9 +583,11 @@ struct GlRenderBackend::Impl : UiPainter {
             d.lods = 0;
             for (const MeshFilter::Lod& lod : f->lods) {
                 if (std::size_t(d.lods) == MeshFilter::kMaxLods) break;
+                const GpuBuffer* b =
+                    lod.mesh && !lod.mesh->vertices.empty() ? meshBuffer(lod.mesh) : d.buf;
                 d.lodFrom[d.lods] = lod.from;
-                d.lodCount[d.lods++] =
-                    GLsizei(std::min(lod.triangles * 3, std::size_t(d.buf->count)));
+                d.lodBuf[d.lods] = b;
+                d.lodCount[d.lods++] = GLsizei(std::min(lod.triangles * 3, std::size_t(b->count)));
             }
             meshDraws.push_back(d);
         });
@@ -616,11 +620,13 @@ struct GlRenderBackend::Impl : UiPainter {
                 d.radius * pixelsPerSlope < minPixels * (dist - d.radius))
                 continue;
             if (small && dist - d.radius > kSmallViewReach) continue;
+            const GpuBuffer* buf = d.buf;
             GLsizei count = d.buf->count;
             const float reach = (dist - d.radius) * lodScale;
-            for (int k = 0; k < d.lods && reach >= d.lodFrom[k]; ++k) count = d.lodCount[k];
+            for (int k = 0; k < d.lods && reach >= d.lodFrom[k]; ++k)
+                buf = d.lodBuf[k], count = d.lodCount[k];
             if (count == 0) continue;
-            visibleDraws.push_back({translucent ? -dist : dist - d.radius, &d, count});
+            visibleDraws.push_back({translucent ? -dist : dist - d.radius, &d, buf, count});
         }
         // Near first by steps of half an octave of distance, and within a step the textured
         // draws before the plain ones, so the two programs take turns a few times a view
@@ -653,7 +659,7 @@ struct GlRenderBackend::Impl : UiPainter {
         glActiveTexture(GL_TEXTURE0);
         GLuint boundTex = 0, boundVao = 0;
         const MeshProgram* current = &plainMesh;
-        for (const auto& [key, d, count] : visibleDraws) {
+        for (const auto& [key, d, buf, count] : visibleDraws) {
             const MeshProgram& p = d->plain ? plainMesh : mesh;
             if (&p != current) (current = &p)->use();
             Given& g = given[d->plain ? 1 : 0];
@@ -666,8 +672,8 @@ struct GlRenderBackend::Impl : UiPainter {
             if (d->color != g.color) glUniform4fv(p.color, 1, glm::value_ptr(g.color = d->color));
             if (d->unlit != g.unlit) glUniform1f(p.unlit, g.unlit = d->unlit);
             if (!d->plain && d->tex != boundTex) glBindTexture(GL_TEXTURE_2D, boundTex = d->tex);
-            if (d->buf->vao != boundVao) glBindVertexArray(boundVao = d->buf->vao);
-            d->buf->draw(count);
+            if (buf->vao != boundVao) glBindVertexArray(boundVao = buf->vao);
+            buf->draw(count);
             stats->triangles += std::size_t(count / 3);
             stats->drawCalls++;
         }
@@ -693,6 +699,8 @@ struct GlRenderBackend::Impl : UiPainter {
                 const std::shared_ptr<Mesh>& m = f ? f->mesh() : nullptr;
                 if (!m || m->vertices.empty()) return;
                 const GpuBuffer* b = meshBuffer(m);
+                for (const MeshFilter::Lod& lod : f->lods)
+                    if (lod.mesh && !lod.mesh->vertices.empty()) meshBuffer(lod.mesh);
                 const Material* mat = r.drawnMaterial() ? r.drawnMaterial() : &plain;
                 const GLuint tex = texture(mat->mainTexture.get());
                 if (std::find(seen.begin(), seen.end(), tex) != seen.end()) return;
