@@ -121,7 +121,8 @@ TEST_F(SceneRender, APreparedSceneUploadsNothingWhenAnObjectWakesLater) {
 }
 
 // A mesh with less detail far off draws its first triangles only from the first distance on,
-// and nothing from the last; a view with fewer pixels per degree gets there sooner.
+// or a stand-in mesh, and nothing from the last; a view with fewer pixels per degree gets there
+// sooner.
 TEST_F(SceneRender, FarOffAMeshDropsItsLastTriangles) {
     auto m = Mesh::box(glm::vec3(1));
     const std::size_t coarse = m->triangleCount();
@@ -160,6 +161,14 @@ TEST_F(SceneRender, FarOffAMeshDropsItsLastTriangles) {
         frame("lod");
         EXPECT_EQ(renderer->stats().triangles - others, c.triangles)
             << c.distance << " m at " << c.fieldOfView << " degrees";
+    }
+    // A stand-in mesh of its own instead: a quad of two triangles.
+    f->lods = {{40.0f, 2, Mesh::plane({1, 1})}, {80.0f, 0, nullptr}};
+    cam->getComponent<Camera>()->fieldOfView = 60;
+    for (const Case& c : {Case{4.0f, 60, 2 * coarse}, Case{8.0f, 60, 2}, Case{13.0f, 60, 0}}) {
+        cam->transform().setPosition({1, 0, -c.distance});
+        frame("stand_in");
+        EXPECT_EQ(renderer->stats().triangles - others, c.triangles) << c.distance << " m";
     }
 }
 
