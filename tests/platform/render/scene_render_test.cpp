@@ -136,7 +136,7 @@ TEST_F(SceneRender, FarOffAMeshDropsItsLastTriangles) {
     auto* f = o->addComponent<MeshFilter>();
     f->setMesh(m);
     // The bounds' nearest point is 1.66 m nearer than the centre (x from -0.5 to 2.5).
-    f->lods = {{40.0f, coarse}, {80.0f, 0}};
+    f->lods = {{40.0f, coarse, nullptr}, {80.0f, 0, nullptr}};
     o->addComponent<MeshRenderer>();
     GameObject* cam = addCamera("cam", {1, 0, -5}, {0, 0, 0});
     struct Case {
