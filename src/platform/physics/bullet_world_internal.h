@@ -16,6 +16,7 @@
 
 #include "platform/core/ref.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/resting_pair_dispatcher.h"
 
 namespace qv {
 
@@ -137,7 +138,7 @@ struct PhysicsWorldImpl {
     ~PhysicsWorldImpl();
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<RestingPairDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;

@@ -12,6 +12,7 @@
 #include "platform/core/reflection.h"
 #include "platform/physics/bullet_world_internal.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/resting_pair_dispatcher.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/terrain.h"
 
@@ -116,7 +117,7 @@ bool smoothInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a,
 
 PhysicsWorldImpl::PhysicsWorldImpl() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher = std::make_unique<RestingPairDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
@@ -150,6 +151,7 @@ void PhysicsWorldImpl::restartWhenEmpty() {
 void PhysicsWorldImpl::destroyStandalone(ColliderRec& c) {
     if (c.object) {
         world->removeCollisionObject(c.object.get());
+        dispatcher->forgetAll();
         restartWhenEmpty();
     }
     c.object.reset();
@@ -165,6 +167,7 @@ void PhysicsWorldImpl::destroyBody(BodyRec& b) {
     }
     if (b.body) {
         world->removeRigidBody(b.body.get());
+        dispatcher->forgetAll();
         restartWhenEmpty();
     }
     b.body.reset();
@@ -216,6 +219,7 @@ void PhysicsWorldImpl::buildStandalone(ColliderRec& c) {
     obj->setWorldTransform(pose);
     c.poseVersion = t.version();
     world->addCollisionObject(obj.get(), group, mask);
+    dispatcher->forgetAll();
     c.object = std::move(obj);
 }
 
@@ -286,6 +290,7 @@ void PhysicsWorldImpl::buildBody(BodyRec& b) {
         b.body->setAngularVelocity(toBt(keepW));
     }
     world->addRigidBody(b.body.get(), solid ? kGroupBody : kGroupNone, solid ? kMaskBody : 0);
+    dispatcher->forgetAll();
     if (rb.kinematic_) b.body->forceActivationState(DISABLE_DEACTIVATION);
     if (!rb.useGravity) {
         b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
