@@ -28,8 +28,7 @@ RestingPairDispatcher::RestingPairDispatcher(btCollisionConfiguration* config)
 }
 
 void RestingPairDispatcher::forgetAll() {
-    lastStep_.clear();
-    thisStep_.clear();
+    records_.clear();
 }
 
 std::size_t RestingPairDispatcher::KeyHash::operator()(const Key& k) const {
@@ -44,8 +43,10 @@ bool RestingPairDispatcher::PairInputs::operator==(const PairInputs& o) const {
 void RestingPairDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache,
                                                       const btDispatcherInfo& dispatchInfo,
                                                       btDispatcher* dispatcher) {
-    lastStep_.swap(thisStep_);
-    thisStep_.clear();
+    ++step_;
+    // Now and then, drop the records of pairs that stopped resting or went away.
+    if (step_ % 64 == 0)
+        std::erase_if(records_, [this](const auto& r) { return r.second.seenInStep + 1 < step_; });
     btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, dispatchInfo, dispatcher);
 }
 
@@ -95,15 +96,15 @@ RestingPairDispatcher::PairInputs RestingPairDispatcher::inputsOf(const btBroadp
     return in;
 }
 
-std::vector<RestingPairDispatcher::ManifoldCopy> RestingPairDispatcher::copyManifolds(
-    btCollisionAlgorithm& algorithm) {
-    btManifoldArray manifolds;
-    algorithm.getAllContactManifolds(manifolds);
-    std::vector<ManifoldCopy> out(std::size_t(manifolds.size()));
-    for (int i = 0; i < manifolds.size(); ++i) {
-        const btPersistentManifold* m = manifolds[i];
+void RestingPairDispatcher::copyManifolds(btCollisionAlgorithm& algorithm,
+                                          std::vector<ManifoldCopy>& out) {
+    scratch_.resize(0);
+    algorithm.getAllContactManifolds(scratch_);
+    out.resize(std::size_t(scratch_.size()));
+    for (int i = 0; i < scratch_.size(); ++i) {
+        const btPersistentManifold* m = scratch_[i];
         ManifoldCopy& c = out[std::size_t(i)];
-        c.manifold = manifolds[i];
+        c.manifold = scratch_[i];
         c.body0 = m->getBody0();
         c.body1 = m->getBody1();
         c.count = m->getNumContacts();
@@ -113,16 +114,15 @@ std::vector<RestingPairDispatcher::ManifoldCopy> RestingPairDispatcher::copyMani
             c.ageAdded[p] = 0;
         }
     }
-    return out;
 }
 
 bool RestingPairDispatcher::stillAsCopied(btCollisionAlgorithm& algorithm,
                                           const std::vector<ManifoldCopy>& copies) {
-    btManifoldArray manifolds;
-    algorithm.getAllContactManifolds(manifolds);
-    if (std::size_t(manifolds.size()) != copies.size()) return false;
-    for (int i = 0; i < manifolds.size(); ++i) {
-        const btPersistentManifold* m = manifolds[i];
+    scratch_.resize(0);
+    algorithm.getAllContactManifolds(scratch_);
+    if (std::size_t(scratch_.size()) != copies.size()) return false;
+    for (int i = 0; i < scratch_.size(); ++i) {
+        const btPersistentManifold* m = scratch_[i];
         const ManifoldCopy& c = copies[std::size_t(i)];
         if (m != c.manifold || m->getBody0() != c.body0 || m->getBody1() != c.body1 ||
             m->getNumContacts() != c.count)
@@ -141,36 +141,34 @@ bool RestingPairDispatcher::stillAsCopied(btCollisionAlgorithm& algorithm,
  * started afresh by a pass, and only two equal steps tell "counted up by n" from "started at n".
  */
 void RestingPairDispatcher::visit(btBroadphasePair& pair, const btDispatcherInfo& info) {
-    const Key key{pair.m_pProxy0, pair.m_pProxy1};
-    Record rec;
-    if (auto it = lastStep_.find(key); it != lastStep_.end()) rec = std::move(it->second);
+    Record& rec = records_[Key{pair.m_pProxy0, pair.m_pProxy1}];
+    if (rec.seenInStep + 1 != step_) rec = Record{};  // not resting in the last step
+    rec.seenInStep = step_;
     const PairInputs inputs = inputsOf(pair);
     btCollisionAlgorithm* algorithm = pair.m_algorithm;
     const bool unchanged = rec.algorithm == algorithm && rec.inputs == inputs;
 
     if (rec.settled && unchanged && stillAsCopied(*algorithm, rec.manifolds)) {
-        btManifoldArray manifolds;
-        algorithm->getAllContactManifolds(manifolds);
-        for (int i = 0; i < manifolds.size(); ++i) {
+        // stillAsCopied left the pair's manifolds in scratch_, in the order of the copies.
+        for (int i = 0; i < scratch_.size(); ++i) {
             ManifoldCopy& c = rec.manifolds[std::size_t(i)];
             for (int p = 0; p < c.count; ++p) {
-                manifolds[i]->getContactPoint(p).m_lifeTime += c.ageAdded[p];
+                scratch_[i]->getContactPoint(p).m_lifeTime += c.ageAdded[p];
                 c.points[p].m_lifeTime += c.ageAdded[p];
             }
         }
         ++leftOut_;
-        thisStep_.emplace(key, std::move(rec));
         return;
     }
 
-    std::vector<ManifoldCopy> before = copyManifolds(*algorithm);
+    copyManifolds(*algorithm, before_);
     btCollisionDispatcher::defaultNearCallback(pair, *this, info);
-    std::vector<ManifoldCopy> after =
-        pair.m_algorithm ? copyManifolds(*pair.m_algorithm) : std::vector<ManifoldCopy>{};
+    std::vector<ManifoldCopy> after;
+    if (pair.m_algorithm) copyManifolds(*pair.m_algorithm, after);
 
-    bool quiet = pair.m_algorithm == algorithm && before.size() == after.size();
+    bool quiet = pair.m_algorithm == algorithm && before_.size() == after.size();
     for (std::size_t i = 0; quiet && i < after.size(); ++i) {
-        const ManifoldCopy &b = before[i], &a = after[i];
+        const ManifoldCopy &b = before_[i], &a = after[i];
         quiet = a.manifold == b.manifold && a.body0 == b.body0 && a.body1 == b.body1 &&
                 a.count == b.count;
         for (int p = 0; quiet && p < a.count; ++p) {
@@ -181,15 +179,14 @@ void RestingPairDispatcher::visit(btBroadphasePair& pair, const btDispatcherInfo
     // Quiet twice running, with the same ages added: settled.
     bool sameAges = quiet && unchanged && rec.manifolds.size() == after.size();
     for (std::size_t i = 0; sameAges && i < after.size(); ++i)
-        sameAges = sameBytes(after[i].ageAdded, rec.manifolds[i].ageAdded,
-                             sizeof(int) * std::size_t(after[i].count)) &&
-                   after[i].count == rec.manifolds[i].count;
+        sameAges = after[i].count == rec.manifolds[i].count &&
+                   sameBytes(after[i].ageAdded, rec.manifolds[i].ageAdded,
+                             sizeof(int) * std::size_t(after[i].count));
     rec.settled = quiet && sameAges && rec.wasQuiet;
     rec.wasQuiet = quiet;
     rec.algorithm = pair.m_algorithm;
     rec.inputs = inputs;
     rec.manifolds = std::move(after);
-    thisStep_.insert_or_assign(key, std::move(rec));
 }
 
 }  // namespace qv

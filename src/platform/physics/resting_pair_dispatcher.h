@@ -58,6 +58,7 @@ private:
         int ageAdded[MANIFOLD_CACHE_SIZE];  // by the last pass that ran, per point
     };
     struct Record {
+        std::uint64_t seenInStep = 0;  // the last step that visited the pair
         btCollisionAlgorithm* algorithm = nullptr;
         PairInputs inputs;
         std::vector<ManifoldCopy> manifolds;
@@ -74,13 +75,15 @@ private:
     void visit(btBroadphasePair& pair, const btDispatcherInfo& info);
     static bool restingPair(const btBroadphasePair& pair);
     static PairInputs inputsOf(const btBroadphasePair& pair);
-    static std::vector<ManifoldCopy> copyManifolds(btCollisionAlgorithm& algorithm);
-    static bool stillAsCopied(btCollisionAlgorithm& algorithm,
-                              const std::vector<ManifoldCopy>& copies);
+    void copyManifolds(btCollisionAlgorithm& algorithm, std::vector<ManifoldCopy>& out);
+    bool stillAsCopied(btCollisionAlgorithm& algorithm, const std::vector<ManifoldCopy>& copies);
 
-    // Pairs seen resting in the last step, and in this one: a pair missing a step is forgotten.
-    std::unordered_map<Key, Record, KeyHash> lastStep_, thisStep_;
+    // Pairs seen resting; a record holds only while the pair rests in every step.
+    std::unordered_map<Key, Record, KeyHash> records_;
+    std::uint64_t step_ = 0;
     std::uint64_t leftOut_ = 0;
+    btManifoldArray scratch_;  // kept for its capacity
+    std::vector<ManifoldCopy> before_;
 };
 
 }  // namespace qv
