@@ -179,10 +179,12 @@ void CarBody::lateUpdate() {
     if (!car) return;
     const glm::vec3 origin = transform().position();
     for (int i = 0; i < int(wheels_.size()); ++i) {
-        const glm::vec3 p = car->wheelPosition(i);
-        if (p == origin) continue;  // no vehicle yet (held or inactive): keep the rest pose
+        glm::vec3 p;
+        glm::quat q;
+        // No vehicle yet (held or inactive): keep the rest pose.
+        if (!car->wheelPose(i, p, q) || p == origin) continue;
         wheels_[std::size_t(i)]->transform().setPosition(p);
-        wheels_[std::size_t(i)]->transform().setRotation(car->wheelRotation(i));
+        wheels_[std::size_t(i)]->transform().setRotation(q);
     }
 }
 

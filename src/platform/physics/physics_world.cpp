@@ -625,7 +625,10 @@ void PhysicsWorldImpl::reportTriggerContacts(std::vector<Pair> now) {
 PhysicsWorld::PhysicsWorld(Engine& engine)
     : engine_(engine), impl_(std::make_unique<PhysicsWorldImpl>()) {}
 
-PhysicsWorld::~PhysicsWorld() = default;
+PhysicsWorld::~PhysicsWorld() {
+    for (BodyRec* b : impl_->bodyOrder)
+        if (Rigidbody* rb = b->ref.get()) rb->rec_ = nullptr;
+}
 
 glm::vec3 PhysicsWorld::gravity() const {
     return toGlm(impl_->world->getGravity());
@@ -643,6 +646,7 @@ void PhysicsWorld::add(Rigidbody& rb) {
     slot = std::make_unique<BodyRec>();
     slot->rb = &rb;
     slot->ref.reset(&rb);
+    rb.rec_ = slot.get();
     slot->seq = impl_->nextSeq++;
     impl_->bodyOrder.push_back(slot.get());
     impl_->structureDirty = true;
@@ -665,6 +669,7 @@ void PhysicsWorld::remove(Rigidbody& rb) {
         }
     impl_->destroyBody(*b);
     impl_->bodyOrder.erase(std::find(impl_->bodyOrder.begin(), impl_->bodyOrder.end(), b));
+    rb.rec_ = nullptr;
     impl_->bodies.erase(it);
     impl_->structureDirty = true;
 }
@@ -749,7 +754,7 @@ void PhysicsWorld::fixedStep(double dtD) {
     w.carryBodyTriggers();
     w.world->stepSimulation(dt, 1, dt);  // 5.
     ++steps_;
-    w.runPostStepHooks(dt);  // the vehicles again: settle a car at rest
+    w.runPostStepHooks(dt);                            // the vehicles again: settle a car at rest
     w.writeBackPoses();                                // 6.
     w.reportTriggerContacts(w.findTriggerOverlaps());  // 7.
 }
