@@ -54,7 +54,7 @@ void RestingPairDispatcher::nearCallback(btBroadphasePair& pair, btCollisionDisp
                                          const btDispatcherInfo& info) {
     // Installed on this class only (see the constructor).
     auto& self = static_cast<RestingPairDispatcher&>(dispatcher);
-    if (!restingPair(pair)) {
+    if (!self.leaveOut_ || !restingPair(pair)) {
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }

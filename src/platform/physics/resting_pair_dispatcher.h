@@ -27,6 +27,11 @@ public:
     void forgetAll();
     // Narrow-phase passes left out since the world was made (for benchmarks and tests).
     std::uint64_t passesLeftOut() const { return leftOut_; }
+    // Off: every pair is passed to Bullet as usual (to check that leaving out changes nothing).
+    void setLeaveOutResting(bool on) {
+        leaveOut_ = on;
+        forgetAll();
+    }
 
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache,
                                    const btDispatcherInfo& dispatchInfo,
@@ -82,6 +87,7 @@ private:
     std::unordered_map<Key, Record, KeyHash> records_;
     std::uint64_t step_ = 0;
     std::uint64_t leftOut_ = 0;
+    bool leaveOut_ = true;
     btManifoldArray scratch_;  // kept for its capacity
     std::vector<ManifoldCopy> before_;
 };
