@@ -303,7 +303,8 @@ def controls_panel(sc):
     """The controls screen: each action's keys, a marker for keys two actions share, CHANGE."""
     rows = [("Throttle", "THROTTLE", "rebindThrottle"), ("Brake", "BRAKE / REVERSE", "rebindBrake"),
             ("Left", "STEER LEFT", "rebindLeft"), ("Right", "STEER RIGHT", "rebindRight"),
-            ("Handbrake", "HANDBRAKE", "rebindHandbrake"), ("Pause", "PAUSE", "rebindPause")]
+            ("Handbrake", "HANDBRAKE", "rebindHandbrake"), ("Pause", "PAUSE", "rebindPause"),
+            ("Reset", "RESET CAR", "rebindReset")]
     controls = "@ControlsPanel#controlspanel"
     sc.add("ControlsPanel", parent="MenuCanvas", active=False,
            components=[fill(), image("#05080fd8", 0),
@@ -319,10 +320,10 @@ def controls_panel(sc):
         label(sc, oid + "Clash", "ControlsPanelBox", 590, y, 160, 48, "", 16, WARN)
         button(sc, "Change" + oid, "ControlsPanelBox", 760, y + 5, 110, 38, "CHANGE",
                [(controls, method)], STEEL, 18)
-    label(sc, "ControlsPrompt", "ControlsPanelBox", 40, 436, 820, 70, "", 18, ACCENT)
-    button(sc, "ControlsDefaults", "ControlsPanelBox", 140, 530, 280, 58, "DEFAULT KEYS",
+    label(sc, "ControlsPrompt", "ControlsPanelBox", 40, 488, 820, 50, "", 18, ACCENT)
+    button(sc, "ControlsDefaults", "ControlsPanelBox", 140, 546, 280, 58, "DEFAULT KEYS",
            [(controls, "defaultKeys")], STEEL, 22)
-    button(sc, "ControlsClose", "ControlsPanelBox", 480, 530, 280, 58, "CLOSE",
+    button(sc, "ControlsClose", "ControlsPanelBox", 480, 546, 280, 58, "CLOSE",
            [(controls, "close")], STEEL, 24)
 
 
@@ -444,6 +445,8 @@ def loading_scene():
     background(sc, "Background", "LoadingCanvas")
     label(sc, "LoadingTitle", "LoadingCanvas", 140, 120, 1000, 90, "LOADING", 72)
     label(sc, "Counter", "LoadingCanvas", 440, 230, 400, 110, "0", 96, ACCENT)
+    # Where the counter stood, a level that could not be opened says why.
+    label(sc, "LoadError", "LoadingCanvas", 140, 230, 1000, 110, "", 34, ACCENT, active=False)
     sc.add("Counting", components=[comp("LoadingPercentage", levelTime="@Counter#Text")])
     panel(sc, "InstructionPanel", "LoadingCanvas", 140, 400, 1000, 260)
     label(sc, "TipHeader", "InstructionPanel", 30, 16, 940, 40, "DRIVING TIP", 26, DIM)
@@ -451,7 +454,8 @@ def loading_scene():
           active=False)
     sc.add("Tip", components=[comp("text1", InfoText="@InfoText#Text",
                                    instructionpanel="@InstructionPanel")])
-    sc.add("Loader", components=[comp("loadingscript")])
+    sc.add("Loader", components=[comp("loadingscript", title="@LoadingTitle#Text",
+                                      counter="@Counter", message="@LoadError#Text")])
     return sc
 
 

@@ -25,6 +25,7 @@ void ControlsPanel::describe(ClassInfo<ControlsPanel>& c) {
         .method("rebindRight", &ControlsPanel::rebindRight)
         .method("rebindHandbrake", &ControlsPanel::rebindHandbrake)
         .method("rebindPause", &ControlsPanel::rebindPause)
+        .method("rebindReset", &ControlsPanel::rebindReset)
         .method("defaultKeys", &ControlsPanel::defaultKeys);
 }
 
@@ -111,7 +112,7 @@ void ControlsPanel::show() {
                                   std::string(actions[static_cast<std::size_t>(action_)].label) +
                                   "  (BACKSPACE: KEEP THE OLD ONE)"
                             : std::string("GAMEPAD: LEFT STICK STEERS, RIGHT TRIGGER THROTTLE, "
-                                          "LEFT TRIGGER BRAKE, A HANDBRAKE, START PAUSE"));
+                                          "LEFT TRIGGER BRAKE, A HANDBRAKE, START PAUSE, Y RESET"));
 }
 
 }  // namespace qv

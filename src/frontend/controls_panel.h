@@ -30,6 +30,7 @@ public:
     void rebindRight() { rebind(DriveAction::SteerRight); }
     void rebindHandbrake() { rebind(DriveAction::Handbrake); }
     void rebindPause() { rebind(DriveAction::Pause); }
+    void rebindReset() { rebind(DriveAction::Reset); }
     void defaultKeys();
 
     bool waitingForKey() const { return waiting_; }

@@ -6,6 +6,7 @@
 #include "game_data/saved_data.h"
 #include "level/course/course_builder.h"
 #include "level/hud/stunt_counter.h"
+#include "level/replay/race_recorder.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/input.h"
@@ -16,6 +17,7 @@
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/checkpoint.h"
+#include "platform/vehicle/key_bindings.h"
 
 namespace qv {
 
@@ -82,8 +84,8 @@ bool CarRecovery::inTrouble(const CarController& car) const {
     float away = 0;
     const PathSample& near = path.samples()[std::size_t(path.nearest(pos, &away))];
     const float half = near.width * 0.5f;
-    if (away > half + fieldMargin) return true;     // out in the field
-    if (pos.y < near.centre.y - 4.0f) return true;  // fell off a raised section
+    if (away > half + fieldMargin) return true;                       // out in the field
+    if (pos.y < near.centre.y - 4.0f) return true;                    // fell off a raised section
     if (std::abs(car.speed()) < 3.0f && underTheRoad()) return true;  // fell off and got under
     if (std::abs(car.speed()) > 1.0f) return false;
     // Stopped at the edge of the road, or across it: wedged on the rail.
@@ -107,6 +109,12 @@ bool CarRecovery::underTheRoad() const {
 void CarRecovery::update() {
     const float dt = float(engine().deltaTime());
     auto* car = gameObject().getComponent<CarController>();
+    // The reset key counts in the frame it goes down or not at all. A replay presses it for
+    // the run it plays back, and the keyboard then plays no part.
+    const bool replaying = engine().system<ReplayPauses>() != nullptr;
+    const bool pressed = resetPressed_ || (!replaying && activeKeyBindings().pressed(
+                                                             engine().input(), DriveAction::Reset));
+    resetPressed_ = false;
     if (!car || !course_ || course_->path().samples().empty() || dt <= 0) return;
     if (heldScore_ >= 0) {
         // The drop back onto the road is no stunt.
@@ -125,8 +133,11 @@ void CarRecovery::update() {
     if (ai && !ai->isActiveAndEnabled()) ai = nullptr;
     if (ai) ai->deferResets = true;
     troubleFor_ = inTrouble(*car) ? troubleFor_ + dt : 0.0f;
-    if (engine().input().getKeyDown("r") || troubleFor_ > troubleSeconds ||
-        (ai && ai->resetWanted())) {
+    if (pressed || troubleFor_ > troubleSeconds || (ai && ai->resetWanted())) {
+        // A reset the player asked for is part of the run as much as the keys are; the others
+        // follow from the race itself and come again in a replay by themselves.
+        if (pressed)
+            if (auto* recorder = engine().system<RaceRecorder>()) recorder->noteReset();
         resetNow();
         if (ai) ai->rejoinPath();
     }

@@ -34,6 +34,8 @@ public:
     // Where a reset from `position` puts the car (false without a course).
     bool resetPose(const glm::vec3& position, glm::vec3& outPosition, glm::quat& outRotation) const;
     void resetNow();
+    // The reset key as a replay presses it: taken in this frame's update, as the key would be.
+    void pressReset() { resetPressed_ = true; }
 
     void update() override;
     void lateUpdate() override;
@@ -49,6 +51,7 @@ private:
     int resets_ = 0;
     // The stunt counter as it stood at the reset, held until the car is back on its wheels.
     int heldScore_ = -1;
+    bool resetPressed_ = false;
     float holdFor_ = 0;
 };
 

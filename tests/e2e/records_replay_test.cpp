@@ -1,9 +1,8 @@
 // Records and replays through the real binary: level 3 finished twice (the second run quicker)
 // keeps the better time, shows it on the level selection with its medal, says "NEW RECORD" the
 // second time only, and keeps the quicker run as a replay that plays back to the same time and
-// to the same bytes of dump; a run partly driven on the keys, and paused, replays to the very
-// frame; a replay
-// of other course data or another version is refused with one line.
+// to the same bytes of dump; a run partly driven on the keys, reset with R and paused, replays
+// to the very frame; a replay of other course data or another version is refused with one line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -126,6 +125,8 @@ TEST(RecordsAndReplays, ARunDrivenOnTheKeysReplaysToTheFrame) {
 {"step": "release", "key": "w"}
 {"step": "hold", "key": "space", "seconds": 0.3}
 {"step": "hold", "key": "up", "seconds": 1}
+{"step": "press", "key": "r"}
+{"step": "hold", "key": "up", "seconds": 0.5}
 {"step": "call", "object": "GameManager", "method": "pause"}
 {"step": "wait", "seconds": 1.5}
 {"step": "call", "object": "GameManager", "method": "pause"}
@@ -143,6 +144,7 @@ TEST(RecordsAndReplays, ARunDrivenOnTheKeysReplaysToTheFrame) {
     const Json driven = readJson(dir / "driven.json");
     ASSERT_TRUE(shows(driven, "panels/completepanel"));
     const fs::path replay = dir / "replays" / "level3.replay.json";
+    EXPECT_EQ(readJson(replay)["resets"].size(), 1u) << "the R press is part of the run";
     const BinaryRun back = playBack(dir, replay, dir / "watched.json");
     ASSERT_EQ(back.status, 0) << back.err;
     const Json watched = readJson(dir / "watched.json");

@@ -23,6 +23,7 @@
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/autodrive.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/key_bindings.h"
 #include "register_all.h"
 
 namespace qv {
@@ -174,6 +175,29 @@ TEST_F(FirstCourse, RPutsTheCarBackAtOnceAndNeverPastTheFinish) {
     EXPECT_TRUE(onTheRoad());
     EXPECT_LT(progress->distance(), course->finishDistance() - 20);
     EXPECT_EQ(engine.timeScale(), 1.0) << "no finish was reached";
+}
+
+// The reset goes with the key the player chose for it, and with the pad's Y whatever that is.
+TEST_F(FirstCourse, TheResetKeyIsThePlayersToMoveAndThePadsYAlwaysResets) {
+    KeyBindings& keys = activeKeyBindings();
+    const KeyBindings before = keys;
+    keys = KeyBindings::fromMap({{"reset", {"t"}}});
+    place(1100, 30, 120, 90, 1.0f);
+    engine.runSeconds(0.3);
+    input->pressOnce("r");
+    engine.runSeconds(0.3);
+    EXPECT_EQ(recovery->resets(), 0) << "R resets no more";
+    input->pressOnce("t");
+    engine.runSeconds(0.6);
+    EXPECT_EQ(recovery->resets(), 1);
+    EXPECT_TRUE(onTheRoad());
+    place(1100, 30, 120, 90, 1.0f);
+    engine.runSeconds(0.3);
+    input->pressOnce("pad_y");
+    engine.runSeconds(0.6);
+    EXPECT_EQ(recovery->resets(), 2);
+    EXPECT_TRUE(onTheRoad());
+    keys = before;
 }
 
 TEST_F(FirstCourse, AResetNeverLandsOnAnotherCar) {

@@ -152,7 +152,8 @@ void CarEffects::update(const CarMotion& m) {
         drive(smoke_[side], smoke);
     }
     if (sparks_ && m.impact > 0)
-        sparks_->emit(std::min(kSparksPerKnock * 2, int(kSparksPerKnock * m.impact / 4)));
+        // Capped before it becomes a count: a knock of any size gives at most two bursts.
+        sparks_->emit(int(std::min(float(kSparksPerKnock * 2), kSparksPerKnock * m.impact / 4)));
     drive(flame_, m.boost ? 90.0f : 0.0f);
     if (skidMesh_) updateSkids(m);
 }

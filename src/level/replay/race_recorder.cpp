@@ -1,6 +1,7 @@
 #include "level/replay/race_recorder.h"
 
 #include "game_data/course_info.h"
+#include "level/car_recovery.h"
 #include "level/game_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/services/app_services.h"
@@ -44,6 +45,11 @@ void RaceRecorder::notePause() {
     if (recording_) replay_.pauses.push_back(long(replay_.frames.size()) - (inFrame_ ? 1 : 0));
 }
 
+void RaceRecorder::noteReset() {
+    // The key is read in the scene phase, always within a frame.
+    if (recording_) replay_.resets.push_back(long(replay_.frames.size()) - 1);
+}
+
 void RaceRecorder::afterInput() {
     inFrame_ = true;
     if (recording_) replay_.frames.push_back(engine_.unscaledDeltaTime());
@@ -84,6 +90,12 @@ void ReplayPauses::afterInput() {
         if (pauses[next_] == frame_)
             if (GameManager* level = engine_.findObjectOfType<GameManager>()) level->pause();
         ++next_;
+    }
+    const std::vector<long>& resets = replay_->resets;
+    while (nextReset_ < resets.size() && resets[nextReset_] <= frame_) {
+        if (resets[nextReset_] == frame_)
+            if (auto* recovery = engine_.findObjectOfType<CarRecovery>()) recovery->pressReset();
+        ++nextReset_;
     }
     ++frame_;
 }

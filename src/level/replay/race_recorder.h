@@ -25,6 +25,8 @@ public:
     void stop() { recording_ = false; }
     // The player paused or resumed in this frame.
     void notePause();
+    // The player pressed the reset key in this frame.
+    void noteReset();
     bool recording() const { return recording_; }
     // Physics steps recorded since begin().
     long steps() const { return long(replay_.steps.size()); }
@@ -63,8 +65,8 @@ private:
     std::size_t next_ = 0;
 };
 
-// Presses the level's pause in the frames the recorded run did, before anything else of the
-// frame runs, as a click on the pause button would.
+// Presses the level's pause and the car's reset in the frames the recorded run did, before
+// anything else of the frame runs, as a click on the pause button or the reset key would.
 class ReplayPauses : public EngineSystem {
 public:
     ReplayPauses(Engine& engine, std::shared_ptr<const Replay> replay)
@@ -75,7 +77,7 @@ private:
     Engine& engine_;
     std::shared_ptr<const Replay> replay_;
     long frame_ = 0;
-    std::size_t next_ = 0;
+    std::size_t next_ = 0, nextReset_ = 0;
 };
 
 }  // namespace qv

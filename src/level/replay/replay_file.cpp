@@ -104,6 +104,7 @@ std::string replayToJson(const Replay& r) {
         {"frames", std::move(frames)},
         {"steps", steps},
         {"pauses", r.pauses},
+        {"resets", r.resets},
     };
     return doc.dump() + "\n";
 }
@@ -165,6 +166,8 @@ bool replayFromJson(const std::string& text, Replay& r, std::string& error) {
         for (std::size_t i = 0; i < count; ++i) out.steps[i].byPlayer = who[i].throttle != 0;
         // Older files of this format have no pauses: they had none.
         if (const auto p = d.find("pauses"); p != d.end()) out.pauses = p->get<std::vector<long>>();
+        // Nor resets: those made before the key was kept had none pressed.
+        if (const auto p = d.find("resets"); p != d.end()) out.resets = p->get<std::vector<long>>();
         r = std::move(out);
         return true;
     } catch (const std::exception& e) {

@@ -34,6 +34,9 @@ struct Replay {
     // Frames (counted from the level's first, 0) in which the player paused or resumed: a pause
     // holds the game's time, so it is part of the run as much as the inputs are.
     std::vector<long> pauses;
+    // Frames in which the player pressed the reset key (the car's own resets, when stuck or
+    // upside down, follow from the race and are not kept).
+    std::vector<long> resets;
     // What the run came to: its race time and stunt points at the finish.
     std::int32_t timeMs = 0, stunt = 0;
 };

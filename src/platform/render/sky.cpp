@@ -62,6 +62,11 @@ std::shared_ptr<SkyMaterial> loadSkyAsset(const std::string& name, std::string& 
         !readOptional(doc, "fogDensity", s->fogDensity, f, error) ||
         !readOptional(doc, "ambient", s->ambient, f, error))
         return nullptr;
+    // Fog thins the picture with distance; a negative density would brighten it without bound.
+    if (!(s->fogDensity >= 0.0f) || !std::isfinite(s->fogDensity)) {
+        error = f + ": fogDensity must be 0 (no fog) or more";
+        return nullptr;
+    }
     // Scaled by its largest component first: squaring [1e20, 0, 0] overflows a float, and its
     // length of infinity normalised it to zero (a sun from nowhere, NaN in every sky pixel).
     const glm::vec3 d = s->sunDirection;

@@ -14,6 +14,7 @@ const std::array<DriveActionInfo, kDriveActionCount>& driveActions() {
         {DriveAction::SteerRight, "right", "STEER RIGHT"},
         {DriveAction::Handbrake, "handbrake", "HANDBRAKE"},
         {DriveAction::Pause, "pause", "PAUSE"},
+        {DriveAction::Reset, "reset", "RESET CAR"},
     }};
     return a;
 }
@@ -26,13 +27,23 @@ KeyBindings KeyBindings::defaults() {
     b.keys_[index(DriveAction::SteerRight)] = {"right", "d"};
     b.keys_[index(DriveAction::Handbrake)] = {"space"};
     b.keys_[index(DriveAction::Pause)] = {"escape", "p"};
+    b.keys_[index(DriveAction::Reset)] = {"r"};
     return b;
 }
 
 namespace {
 // The pad's own buttons for an action, whatever the keyboard's keys are (see SdlInput).
 const char* padKey(DriveAction a) {
-    return a == DriveAction::Handbrake ? "pad_a" : a == DriveAction::Pause ? "pad_start" : nullptr;
+    switch (a) {
+        case DriveAction::Handbrake:
+            return "pad_a";
+        case DriveAction::Pause:
+            return "pad_start";
+        case DriveAction::Reset:
+            return "pad_y";
+        default:
+            return nullptr;
+    }
 }
 }  // namespace
 

@@ -1,5 +1,5 @@
 #pragma once
-// The keys that drive the player's car and pause a race, as the player chose them. Each action
+// The keys that drive the player's car, pause a race and put the car back on the road, as the player chose them. Each action
 // has up to two keys; a key may sit on two actions (the controls screen shows that as a
 // conflict, and both actions then follow it). Held in one process-wide set that the player's
 // settings fill (a static slot: a new Engine starts from the defaults).
@@ -12,8 +12,8 @@ namespace qv {
 
 class Input;
 
-enum class DriveAction { Throttle, Brake, SteerLeft, SteerRight, Handbrake, Pause };
-inline constexpr int kDriveActionCount = 6;
+enum class DriveAction { Throttle, Brake, SteerLeft, SteerRight, Handbrake, Pause, Reset };
+inline constexpr int kDriveActionCount = 7;
 
 struct DriveActionInfo {
     DriveAction action;
@@ -28,7 +28,7 @@ public:
 
     static KeyBindings defaults();
     const std::vector<std::string>& keys(DriveAction a) const { return keys_[index(a)]; }
-    // Also true for the pad's own handbrake (A) and pause (Start) buttons.
+    // Also true for the pad's own handbrake (A), pause (Start) and reset (Y) buttons.
     bool held(const Input& in, DriveAction a) const;
     bool pressed(const Input& in, DriveAction a) const;
     // Makes `key` the action's first key; its old first key becomes the second, unless that is

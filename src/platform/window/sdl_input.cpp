@@ -137,7 +137,7 @@ const char* controllerKey(int button) {
         case SDL_CONTROLLER_BUTTON_START:
             return "escape";
         case SDL_CONTROLLER_BUTTON_Y:
-            return "r";  // reset the car
+            return "pad_y";  // reset the car, whatever key the keyboard resets with
         default:
             return nullptr;
     }

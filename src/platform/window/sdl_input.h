@@ -9,7 +9,8 @@
 // "return", "left shift". A controller drives the same names and axes as the keyboard and the
 // on-screen controls: left stick x "steer", right trigger "throttle", left trigger "brake";
 // d-pad as the arrow keys, A as "space" (handbrake), Start as "escape" (pause); A and Start
-// also as "pad_a" and "pad_start", which no keyboard binding takes away.
+// also as "pad_a" and "pad_start", which no keyboard binding takes away; Y only as "pad_y"
+// (reset), since the keyboard's reset key is the player's to move.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <map>

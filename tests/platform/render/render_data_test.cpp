@@ -196,7 +196,7 @@ TEST(RenderAssets, SkiesAndMaterialsLoadAndBadNamesAreRefused) {
 
 // The sun's direction is read as a direction, whatever its length; one a float cannot square
 // ([1e20, 0, 0]) once normalised to zero and every sky pixel came out NaN.
-TEST(RenderAssets, SunDirectionsOfAnyLengthBecomeUnitOrAreRefused) {
+TEST(RenderAssets, SunDirectionsOfAnyLengthBecomeUnitOrAreRefusedAndSoIsNegativeFog) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("qv_sky_" + std::to_string(::getpid()));
     fs::create_directories(root / "skies");
@@ -225,6 +225,13 @@ TEST(RenderAssets, SunDirectionsOfAnyLengthBecomeUnitOrAreRefused) {
         ASSERT_TRUE(sky) << c.direction << ": " << err;
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(sky->sunDirection[k], c.expected[k], 1e-5f) << c.direction;
+    }
+    // Fog that would brighten with distance is refused the same way.
+    for (const char* density : {"-0.01", "1e300"}) {
+        std::ofstream(root / "skies" / "sun.json") << R"({"fogDensity": )" << density << "}";
+        std::string err;
+        EXPECT_FALSE(loadSkyAsset("sun", err)) << density;
+        EXPECT_NE(err.find("fogDensity"), std::string::npos) << err;
     }
     Assets::setRoot(QV_SOURCE_ASSETS);
     fs::remove_all(root);

@@ -6,23 +6,12 @@
 
 #include <cmath>
 
-#include "platform/physics/fixture.h"
-#include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/fixture.h"
 
 namespace qv::test {
 namespace {
 
-struct Checkpoints : PhysicsFixture {
-    GameObject* car(const std::string& name, glm::vec3 pos) {
-        GameObject* o = engine.createObject(name);
-        o->transform().setPosition(pos);
-        o->addComponent<Rigidbody>()->mass = 1200;
-        auto* body = o->addComponent<BoxCollider>();
-        body->size = {1.8f, 0.8f, 4.2f};
-        body->center = {0, 0.6f, 0};
-        o->addComponent<CarController>();
-        return o;
-    }
+struct Checkpoints : CarFixture {
     // A gate across the road at z, its origin on the road surface.
     Checkpoint* gate(int order, float z, float headingDeg = 0, float pitchDeg = 0) {
         GameObject* o = box(fmt::format("Checkpoint{}", order), {0, 0, z}, {30, 6, 3}, true);

@@ -3,26 +3,15 @@
 
 #include "platform/core/reflection.h"
 #include "platform/core/statics.h"
-#include "platform/physics/fixture.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/vehicle_input.h"
+#include "platform/vehicle/fixture.h"
 
 namespace qv::test {
 namespace {
 
-struct Cars : PhysicsFixture {
-    GameObject* car(const std::string& name, glm::vec3 pos, float headingDeg = 0) {
-        GameObject* o = engine.createObject(name);
-        o->transform().setPosition(pos);
-        o->transform().setEulerAngles({0, headingDeg, 0});
-        o->addComponent<Rigidbody>()->mass = 1200;
-        auto* body = o->addComponent<BoxCollider>();
-        body->size = {1.8f, 0.8f, 4.2f};
-        body->center = {0, 0.6f, 0};
-        o->addComponent<CarController>();
-        return o;
-    }
+struct Cars : CarFixture {
     static float heading(const GameObject* o) {
         const glm::vec3 f = o->transform().forward();
         return glm::degrees(std::atan2(f.x, f.z));
