@@ -84,15 +84,15 @@ std::unique_ptr<ShapeHolder> buildShape(Collider& c, bool onBody) {
         }
         h->heights = t->heights;
         const float lo = t->minHeight(), hi = std::max(t->maxHeight(), t->minHeight() + 1e-3f);
-        auto hf = std::make_unique<btHeightfieldTerrainShape>(t->resolution, t->resolution,
-                                                              h->heights.data(), lo, hi, 1, false);
+        auto hf = std::make_unique<LazyEdgeHeightfield>(t->resolution, t->resolution,
+                                                        h->heights.data(), lo, hi, 1, false);
         const float cell = 1.0f / float(t->resolution - 1);
         hf->setLocalScaling(btVector3(t->size.x * cell * s.x, s.y, t->size.z * cell * s.z));
         // Bullet centres the field on its bounds; our grid starts at the object's origin.
         h->offset.setOrigin(
             btVector3(t->size.x * s.x * 0.5f, (lo + hi) * 0.5f * s.y, t->size.z * s.z * 0.5f));
         h->edges = std::make_unique<btTriangleInfoMap>();
-        btGenerateInternalEdgeInfo(hf.get(), h->edges.get());
+        hf->setLazyEdges(h->edges.get());
         h->shape = std::move(hf);
     }
     if (!h->shape) return nullptr;
@@ -101,19 +101,70 @@ std::unique_ptr<ShapeHolder> buildShape(Collider& c, bool onBody) {
 
 // A contact on a mesh or terrain takes the normal of the triangle's face, not of the edge it
 // was found on: without this a car whose body scrapes the road is stopped dead at a seam.
+void adjustContact(btManifoldPoint& cp, const btCollisionObjectWrapper* surface,
+                   const btCollisionObjectWrapper* other, int part, int index) {
+    const btCollisionShape* shape = surface->getCollisionObject()->getCollisionShape();
+    if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
+        static_cast<LazyEdgeHeightfield*>(const_cast<btCollisionShape*>(shape))
+            ->prepareEdges(part, index);
+    btAdjustInternalEdgeContacts(cp, surface, other, part, index);
+}
+
 bool smoothInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int partA,
                          int indexA, const btCollisionObjectWrapper* b, int partB, int indexB) {
     const int mask = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (b->getCollisionObject()->getCollisionFlags() & mask)
-        btAdjustInternalEdgeContacts(cp, b, a, partB, indexB);
+        adjustContact(cp, b, a, partB, indexB);
     else if (a->getCollisionObject()->getCollisionFlags() & mask)
-        btAdjustInternalEdgeContacts(cp, a, b, partA, indexA);
+        adjustContact(cp, a, b, partA, indexA);
     return true;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+
+void LazyEdgeHeightfield::setLazyEdges(btTriangleInfoMap* map) {
+    edges_ = map;
+    setTriangleInfoMap(map);
+    done_.assign(std::size_t(m_heightStickWidth) * std::size_t(m_heightStickLength), false);
+}
+
+// Bullet names a field's triangles by cell: part 2x or 2x+1, index y. The whole-field pass that
+// works out seams is run over the cell's neighbourhood only (region_), each triangle in it
+// looking at its own neighbours as it would in the whole pass.
+void LazyEdgeHeightfield::prepareEdges(int partId, int triangleIndex) {
+    const int x = partId / 2, y = triangleIndex;
+    if (!edges_ || x < 0 || y < 0 || x + 1 >= m_heightStickWidth || y + 1 >= m_heightStickLength)
+        return;
+    const std::size_t cell = std::size_t(y) * std::size_t(m_heightStickWidth) + std::size_t(x);
+    if (done_[cell]) return;
+    done_[cell] = true;
+    btVector3 corner[4];
+    getVertex(x, y, corner[0]);
+    getVertex(x + 1, y, corner[1]);
+    getVertex(x, y + 1, corner[2]);
+    getVertex(x + 1, y + 1, corner[3]);
+    btVector3 region[2] = {corner[0], corner[0]};
+    for (const btVector3& c : corner) {
+        region[0].setMin(c);
+        region[1].setMax(c);
+    }
+    setTriangleInfoMap(nullptr);  // Bullet fills a map only into a field without one
+    region_ = region;
+    btGenerateInternalEdgeInfo(this, edges_);
+    region_ = nullptr;
+}
+
+void LazyEdgeHeightfield::processAllTriangles(btTriangleCallback* callback,
+                                              const btVector3& aabbMin,
+                                              const btVector3& aabbMax) const {
+    // The whole-field pass asks for everything, from minus to plus the largest float.
+    if (region_ && aabbMin.x() <= -BT_LARGE_FLOAT && aabbMax.x() >= BT_LARGE_FLOAT)
+        btHeightfieldTerrainShape::processAllTriangles(callback, region_[0], region_[1]);
+    else
+        btHeightfieldTerrainShape::processAllTriangles(callback, aabbMin, aabbMax);
+}
 
 PhysicsWorldImpl::PhysicsWorldImpl() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
