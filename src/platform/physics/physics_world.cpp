@@ -10,6 +10,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
+#include "platform/physics/box_mesh_collision.h"
 #include "platform/physics/bullet_world_internal.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/resting_pair_dispatcher.h"
@@ -167,8 +168,11 @@ void LazyEdgeHeightfield::processAllTriangles(btTriangleCallback* callback,
 }
 
 PhysicsWorldImpl::PhysicsWorldImpl() {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    btDefaultCollisionConstructionInfo room;
+    room.m_customCollisionAlgorithmMaxElementSize = BoxMeshCollision::poolSize();
+    config = std::make_unique<btDefaultCollisionConfiguration>(room);
     dispatcher = std::make_unique<RestingPairDispatcher>(config.get());
+    BoxMeshCollision::install(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
