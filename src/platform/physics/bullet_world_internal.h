@@ -186,14 +186,9 @@ struct PhysicsWorldImpl {
     int nextHookId = 1;
     std::vector<int> hookIds;  // scratch for one step
 
-    BodyRec* find(const Rigidbody* rb) const {
-        auto it = bodies.find(rb);
-        return it == bodies.end() ? nullptr : it->second.get();
-    }
-    ColliderRec* find(const Collider* c) const {
-        auto it = colliders.find(c);
-        return it == colliders.end() ? nullptr : it->second.get();
-    }
+    // The records the world keeps on the components it holds (add and remove set them).
+    static BodyRec* find(const Rigidbody* rb);
+    static ColliderRec* find(const Collider* c);
     // The stages of one fixed step, in order (PhysicsWorld::fixedStep runs them).
     // Builds what was added or changed since the last step.
     void rebuild();

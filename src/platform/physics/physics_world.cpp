@@ -632,12 +632,13 @@ bool stillRegistered(const PhysicsWorldImpl& w, const Ref<Collider>& c) {
 // `self` sits on a child. Stops as soon as a hook ends either collider.
 void deliverContact(const PhysicsWorldImpl& w, ContactKind kind, const Ref<Collider>& self,
                     const Ref<Collider>& other) {
-    std::vector<Ref<GameObject>> targets{Ref<GameObject>(&self->gameObject())};
+    Ref<GameObject> targets[2] = {Ref<GameObject>(&self->gameObject()), {}};
     if (ColliderRec* r = w.find(self.get()); r && r->body) {
         GameObject* bodyObj = &r->body->rb->gameObject();
-        if (bodyObj != targets[0].get()) targets.emplace_back(bodyObj);
+        if (bodyObj != targets[0].get()) targets[1] = Ref<GameObject>(bodyObj);
     }
     for (const Ref<GameObject>& target : targets) {
+        if (!target.raw()) continue;
         // Index loop: hooks may add components; every call re-checks what a hook may end.
         for (std::size_t k = 0;; ++k) {
             GameObject* o = target.get();
@@ -683,6 +684,16 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 PhysicsWorld::~PhysicsWorld() {
     for (BodyRec* b : impl_->bodyOrder)
         if (Rigidbody* rb = b->ref.get()) rb->rec_ = nullptr;
+    for (ColliderRec* c : impl_->colliderOrder)
+        if (Collider* col = c->ref.get()) col->rec_ = nullptr;
+}
+
+BodyRec* PhysicsWorldImpl::find(const Rigidbody* rb) {
+    return rb ? rb->rec_ : nullptr;
+}
+
+ColliderRec* PhysicsWorldImpl::find(const Collider* c) {
+    return c ? c->rec_ : nullptr;
 }
 
 glm::vec3 PhysicsWorld::gravity() const {
@@ -735,6 +746,7 @@ void PhysicsWorld::add(Collider& c) {
     slot = std::make_unique<ColliderRec>();
     slot->collider = &c;
     slot->ref.reset(&c);
+    c.rec_ = slot.get();
     slot->seq = impl_->nextSeq++;
     impl_->colliderOrder.push_back(slot.get());
     impl_->structureDirty = true;
@@ -758,6 +770,7 @@ void PhysicsWorld::remove(Collider& c) {
     impl_->destroyStandalone(*r);
     impl_->colliderOrder.erase(
         std::find(impl_->colliderOrder.begin(), impl_->colliderOrder.end(), r));
+    c.rec_ = nullptr;
     impl_->colliders.erase(it);
     impl_->structureDirty = true;
 }
