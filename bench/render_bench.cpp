@@ -32,6 +32,10 @@ void BM_TerrainLodBuild129(benchmark::State& state) {
         ++edit;  // new heights each time, so every update rebuilds
         TerrainLod lod;
         benchmark::DoNotOptimize(lod.update(*t));
+        // and every level's triangles, as the renderer builds them to upload
+        for (std::size_t p = 0; p < lod.patches().size(); ++p)
+            for (int l = 0; l < int(lod.patches()[p].levels.size()); ++l)
+                benchmark::DoNotOptimize(lod.vertices(p, l).data());
     }
 }
 
@@ -53,7 +57,8 @@ void BM_OffscreenFrameFixtureCourse(benchmark::State& state) {
     engine.runFrames(5);
     for (auto _ : state) engine.frame();
     state.counters["triangles"] = double(r->stats().triangles);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -168,9 +168,15 @@ void LazyEdgeHeightfield::processAllTriangles(btTriangleCallback* callback,
 }
 
 PhysicsWorldImpl::PhysicsWorldImpl() {
-    btDefaultCollisionConstructionInfo room;
-    room.m_customCollisionAlgorithmMaxElementSize = BoxMeshCollision::poolSize();
-    config = std::make_unique<btDefaultCollisionConfiguration>(room);
+    // Bullet's default pools hold 4,096 contact manifolds and collision algorithms (4 MB, all
+    // touched when the free lists are laid out); a race has a few dozen touching pairs, and a
+    // pool that runs out takes more from the heap, so smaller pools change no result. The
+    // algorithm pool's slots are made big enough for the box-against-mesh algorithm too.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    pools.m_customCollisionAlgorithmMaxElementSize = BoxMeshCollision::poolSize();
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<RestingPairDispatcher>(config.get());
     BoxMeshCollision::install(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();

@@ -11,13 +11,13 @@ namespace qv {
 namespace {
 
 struct Grid {
-    const Terrain& t;
+    const std::vector<float>& heights;
     int n;
     float dx, dz;
     float at(int i, int j) const {
         i = std::clamp(i, 0, n - 1);
         j = std::clamp(j, 0, n - 1);
-        return t.heights[std::size_t(j) * n + i];
+        return heights[std::size_t(j) * n + i];
     }
     glm::vec3 point(int i, int j) const {
         i = std::clamp(i, 0, n - 1);
@@ -101,6 +101,7 @@ bool TerrainLod::update(const Terrain& t) {
     if (n < 2 || t.heights.size() != std::size_t(n) * n) {
         const bool had = !patches_.empty();
         patches_.clear();
+        heights_.clear();
         fingerprint_ = 0;
         return had;
     }
@@ -110,10 +111,15 @@ bool TerrainLod::update(const Terrain& t) {
     if (fp == fingerprint_ && !patches_.empty()) return false;
     fingerprint_ = fp;
     patches_.clear();
+    heights_ = t.heights;
+    resolution_ = n;
+    dx_ = t.size.x / float(n - 1);
+    dz_ = t.size.z / float(n - 1);
 
-    const Grid g{t, n, t.size.x / float(n - 1), t.size.z / float(n - 1)};
-    const auto [lowest, highest] = std::minmax_element(t.heights.begin(), t.heights.end());
-    const float minH = *lowest, rangeH = std::max(1e-3f, *highest - minH);
+    const Grid g{heights_, n, dx_, dz_};
+    const auto [lowest, highest] = std::minmax_element(heights_.begin(), heights_.end());
+    minH_ = *lowest;
+    rangeH_ = std::max(1e-3f, *highest - minH_);
     const int cells = n - 1;
     for (int pj = 0; pj < cells; pj += kPatchCells)
         for (int pi = 0; pi < cells; pi += kPatchCells) {
@@ -126,6 +132,10 @@ bool TerrainLod::update(const Terrain& t) {
                     lo = std::min(lo, g.at(pi + i, pj + j));
                     hi = std::max(hi, g.at(pi + i, pj + j));
                 }
+            patch.firstColumn = pi;
+            patch.firstRow = pj;
+            patch.columns = ci;
+            patch.rows = cj;
             patch.boundsMin = {pi * g.dx, lo, pj * g.dz};
             patch.boundsMax = {(pi + ci) * g.dx, hi, (pj + cj) * g.dz};
             for (int step = 1; step <= kPatchCells; step *= 2) {
@@ -143,13 +153,23 @@ bool TerrainLod::update(const Terrain& t) {
                         const float h = (a + (b - a) * fx) * (1 - fz) + (c + (d - c) * fx) * fz;
                         lvl.error = std::max(lvl.error, std::abs(h - g.at(pi + i, pj + j)));
                     }
-                buildLevel(g, pi, pj, ci, cj, step, minH, rangeH, lvl.vertices);
-                patch.levels.push_back(std::move(lvl));
+                patch.levels.push_back(lvl);
                 if (step >= ci && step >= cj) break;  // one quad already spans the patch
             }
             patches_.push_back(std::move(patch));
         }
     return true;
+}
+
+std::vector<TerrainVertex> TerrainLod::vertices(std::size_t patch, int level) const {
+    std::vector<TerrainVertex> out;
+    if (patch >= patches_.size()) return out;
+    const TerrainPatch& p = patches_[patch];
+    if (level < 0 || level >= int(p.levels.size())) return out;
+    const Grid g{heights_, resolution_, dx_, dz_};
+    buildLevel(g, p.firstColumn, p.firstRow, p.columns, p.rows, p.levels[std::size_t(level)].step,
+               minH_, rangeH_, out);
+    return out;
 }
 
 int TerrainLod::chooseLevel(const TerrainPatch& patch, glm::vec3 eye, float fovY,

@@ -5,7 +5,8 @@
 // error, projected to the screen at the patch's distance, stays within the terrain's heightmap
 // pixel error. Every level keeps the full-resolution border of its patch, so patches of
 // different levels meet without cracks. Layer weights ride along in each vertex: see
-// terrainLayerWeights().
+// terrainLayerWeights(). A level's triangles are built when asked for (the renderer uploads them
+// once and keeps no copy), so the levels never drawn cost nothing.
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -23,13 +24,14 @@ struct TerrainVertex {
 
 struct TerrainPatchLevel {
     int step = 1;
-    float error = 0;                      // metres
-    std::vector<TerrainVertex> vertices;  // triangle list, flat normals
+    float error = 0;  // metres
 };
 
 struct TerrainPatch {
     glm::vec3 boundsMin, boundsMax;         // local
     std::vector<TerrainPatchLevel> levels;  // finest first
+    int firstColumn = 0, firstRow = 0;      // the heightmap cell it starts at
+    int columns = 0, rows = 0;              // cells across
 };
 
 class TerrainLod {
@@ -39,6 +41,9 @@ public:
     // Rebuilds from the terrain's heights; cheap when nothing changed. True when rebuilt.
     bool update(const Terrain& terrain);
     const std::vector<TerrainPatch>& patches() const { return patches_; }
+    // One level of one patch as a triangle list with flat normals, from the heights of the last
+    // update.
+    std::vector<TerrainVertex> vertices(std::size_t patch, int level) const;
 
     // The level index for a patch seen from `eye` (local coordinates) by a camera with vertical
     // field of view `fovY` (degrees) in a viewport `viewportHeight` pixels tall.
@@ -48,6 +53,9 @@ public:
 private:
     std::vector<TerrainPatch> patches_;
     std::size_t fingerprint_ = 0;
+    std::vector<float> heights_;  // the terrain's, as of the last update
+    int resolution_ = 0;
+    float dx_ = 0, dz_ = 0, minH_ = 0, rangeH_ = 1;
 };
 
 // Layer blend rule (the terrain has no painted splat map): layer 0 covers everything, and each

@@ -1,5 +1,8 @@
 #include "platform/render/ui_overlay.h"
 
+#include <future>
+#include <mutex>
+
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -12,15 +15,41 @@
 
 namespace qv {
 
+namespace {
+struct LoadedText {
+    std::shared_ptr<UiText> text;
+    std::string error;
+};
+
+LoadedText loadText() {
+    LoadedText out;
+    std::shared_ptr<const Font> font = Font::loadDefault(out.error);
+    if (font) out.text = std::make_shared<UiText>(font);
+    return out;
+}
+
+std::mutex preloadMutex;
+std::future<LoadedText> preloaded;  // taken by the next overlay that draws
+}  // namespace
+
+void UiOverlay::preloadFont() {
+    std::lock_guard lock(preloadMutex);
+    if (!preloaded.valid()) preloaded = std::async(std::launch::async, loadText);
+}
+
 void UiOverlay::loadFont(Engine& engine) {
     fontTried_ = true;
-    std::string err;
-    std::shared_ptr<const Font> font = Font::loadDefault(err);
-    if (!font) {
-        log::errorf("UI text will not be drawn: {}", err);
+    std::future<LoadedText> pending;
+    {
+        std::lock_guard lock(preloadMutex);
+        pending = std::move(preloaded);
+    }
+    LoadedText loaded = pending.valid() ? pending.get() : loadText();
+    if (!loaded.text) {
+        log::errorf("UI text will not be drawn: {}", loaded.error);
         return;
     }
-    text_ = std::make_shared<UiText>(font);
+    text_ = std::move(loaded.text);
     if (UISystem* ui = engine.system<UISystem>()) ui->setTextMeasurer(text_->measurer());
 }
 

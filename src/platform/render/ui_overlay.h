@@ -15,6 +15,10 @@ class GlRenderBackend;
 class UiOverlay {
 public:
     void draw(Engine& engine, UiPainter& painter);
+    // Starts loading the font and baking its atlases on a thread of their own, while the
+    // window and the GL driver open; the first overlay to draw takes the result. Safe to call
+    // more than once.
+    static void preloadFont();
 
 private:
     void loadFont(Engine& engine);

@@ -17,6 +17,8 @@ Display::~Display() = default;
 std::unique_ptr<Display> Display::open(const DisplayRequest& r) {
     std::unique_ptr<Display> d(new Display());
     if (r.headless) return d;
+    // The font bakes while the driver loads, off the path to the first picture.
+    UiOverlay::preloadFont();
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const bool offscreen = r.offscreen || (driver && std::string(driver) == "offscreen");
     std::string err;

@@ -462,8 +462,10 @@ Terrain* bumpyTerrain(Engine& e, int n, float amplitude) {
 
 std::size_t trianglesAt(const TerrainLod& lod, glm::vec3 eye, float pixelError) {
     std::size_t n = 0;
-    for (auto& p : lod.patches())
-        n += p.levels[TerrainLod::chooseLevel(p, eye, 60, 720, pixelError)].vertices.size() / 3;
+    for (std::size_t i = 0; i < lod.patches().size(); ++i) {
+        const int level = TerrainLod::chooseLevel(lod.patches()[i], eye, 60, 720, pixelError);
+        n += lod.vertices(i, level).size() / 3;
+    }
     return n;
 }
 
@@ -473,18 +475,30 @@ TEST_F(Headless, TerrainDetailFollowsThePixelErrorAndDistance) {
     EXPECT_TRUE(lod.update(*t));
     EXPECT_FALSE(lod.update(*t)) << "unchanged heights are not rebuilt";
     ASSERT_EQ(lod.patches().size(), 16u);
-    for (auto& p : lod.patches()) {
+    for (std::size_t i = 0; i < lod.patches().size(); ++i) {
+        const TerrainPatch& p = lod.patches()[i];
         EXPECT_EQ(p.levels.front().error, 0.0f) << "the finest level is the heightmap";
-        for (std::size_t l = 1; l < p.levels.size(); ++l)
-            EXPECT_LT(p.levels[l].vertices.size(), p.levels[l - 1].vertices.size());
+        for (int l = 1; l < int(p.levels.size()); ++l)
+            EXPECT_LT(lod.vertices(i, l).size(), lod.vertices(i, l - 1).size());
     }
     const glm::vec3 eye(128, 10, 128);
     const std::size_t fine = trianglesAt(lod, eye, 1), coarse = trianglesAt(lod, eye, 200);
     EXPECT_GT(fine, coarse * 4);
     EXPECT_GE(trianglesAt(lod, eye + glm::vec3(0, 2000, 0), 5), trianglesAt(lod, eye, 5) / 100);
     EXPECT_LT(trianglesAt(lod, eye + glm::vec3(0, 2000, 0), 5), trianglesAt(lod, eye, 5));
-    t->heights[100] += 5;
+    // Triangles are built from the heights of the last update, not from what the terrain
+    // holds now; a level or patch that does not exist has none.
+    const std::vector<TerrainVertex> before = lod.vertices(0, 0);
+    t->heights[1] += 5;
+    const std::vector<TerrainVertex> stale = lod.vertices(0, 0);
+    ASSERT_EQ(stale.size(), before.size());
+    for (std::size_t k = 0; k < stale.size(); ++k) EXPECT_EQ(stale[k].position, before[k].position);
     EXPECT_TRUE(lod.update(*t)) << "edited heights are rebuilt";
+    const std::vector<TerrainVertex> edited = lod.vertices(0, 0);
+    EXPECT_TRUE(std::any_of(edited.begin(), edited.end(),
+                            [](const TerrainVertex& v) { return v.position.y > 4.0f; }));
+    EXPECT_TRUE(lod.vertices(lod.patches().size(), 0).empty());
+    EXPECT_TRUE(lod.vertices(0, int(lod.patches()[0].levels.size())).empty());
 }
 
 TEST_F(Headless, FlatTerrainUsesTheCoarsestPatchesEvenUpClose) {

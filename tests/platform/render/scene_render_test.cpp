@@ -62,6 +62,24 @@ TEST_F(SceneRender, BoxSeenFromOutsideOnEverySide) {
     EXPECT_GT(inside.b, inside.r) << "back faces were drawn";
 }
 
+// A screen of a plain colour (the title, the menus) is drawn before the 3D programs exist; they
+// are built in the frame that first has something 3D, which then looks as it always did.
+TEST_F(SceneRender, APlainColourScreenFirstAndThenAMeshAndASky) {
+    GameObject* cam = addCamera("cam", {0, 0, -5}, {0, 0, 0});
+    Camera* c = cam->getComponent<Camera>();
+    c->clearFlags = CameraClear::Color;
+    c->backgroundColor = {0, 0, 1, 1};
+    EXPECT_LT(colorDistance(meanColor(frame("plain"), 0, 0, kWidth, kHeight), {0, 0, 1}), 0.01f);
+    addUnlitBox("late", {0, 0, 0}, 2, {1, 0, 0, 1}, "t_late_red");
+    const FrameImage withBox = frame("late_box");
+    EXPECT_LT(colorDistance(meanColor(withBox, 76, 41, 84, 49), {1, 0, 0}), 0.04f);
+    EXPECT_LT(colorDistance(meanColor(withBox, 0, 0, 8, 8), {0, 0, 1}), 0.01f);
+    RenderSettings::setSkybox(plainSky("t_sky_late", {0.9f, 0.9f, 0.1f, 1}, {0.9f, 0.9f, 0.1f, 1}));
+    c->clearFlags = CameraClear::Sky;
+    const glm::vec3 corner = meanColor(frame("late_sky"), 0, 0, 8, 8);
+    EXPECT_GT(corner.r, corner.b + 0.3f) << "the sky replaces the plain colour";
+}
+
 // The renderer keeps its cameras and meshes in lists as they come and go between frames.
 // A scene drawn once during its load (prepare) has nothing left to upload in its first frame;
 // a mesh added later is uploaded in the frame that first draws it, and only then.

@@ -126,6 +126,10 @@ struct ParticleProgram : Program {
         fog = uniform("uFog");
     }
 };
+struct PresentProgram : Program {
+    GLint frame = -1;
+    void resolve() { frame = uniform("uFrame"); }
+};
 struct UiProgram : Program {
     GLint screen = -1, tex = -1, radius = -1;
     void resolve() {
@@ -231,12 +235,13 @@ struct UiVertex {
 struct GlRenderBackend::Impl : UiPainter {
     std::shared_ptr<GlSurface> surface;
     glm::ivec2 fboSize{0};
-    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    GLuint fbo = 0, colorTex = 0, depthRb = 0;
     MeshProgram mesh;
     TerrainProgram terrain;
     SkyProgram sky;
     ParticleProgram particle;
     UiProgram ui;
+    PresentProgram presentProgram;
     GLuint emptyVao = 0, white = 0;
     GpuBuffer particles, uiBuf;
     struct MeshEntry {
@@ -285,7 +290,8 @@ struct GlRenderBackend::Impl : UiPainter {
                 for (auto& b : p) b.release();
         particles.release();
         uiBuf.release();
-        for (Program* p : std::initializer_list<Program*>{&mesh, &terrain, &sky, &particle, &ui})
+        for (Program* p : std::initializer_list<Program*>{&mesh, &terrain, &sky, &particle, &ui,
+                                                          &presentProgram})
             if (p->id) glDeleteProgram(p->id);
         if (white) glDeleteTextures(1, &white);
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
@@ -294,9 +300,9 @@ struct GlRenderBackend::Impl : UiPainter {
 
     void releaseFbo() {
         if (fbo) glDeleteFramebuffers(1, &fbo);
-        if (colorRb) glDeleteRenderbuffers(1, &colorRb);
+        if (colorTex) glDeleteTextures(1, &colorTex);
         if (depthRb) glDeleteRenderbuffers(1, &depthRb);
-        fbo = colorRb = depthRb = 0;
+        fbo = colorTex = depthRb = 0;
     }
 
     bool ensureFbo(glm::ivec2 size) {
@@ -305,10 +311,17 @@ struct GlRenderBackend::Impl : UiPainter {
         fboSize = glm::max(size, glm::ivec2(1));
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glGenRenderbuffers(1, &colorRb);
-        glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, fboSize.x, fboSize.y);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+        // A texture, so that presenting it to the window is a draw with a shader of our own.
+        glGenTextures(1, &colorTex);
+        glBindTexture(GL_TEXTURE_2D, colorTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fboSize.x, fboSize.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
         glGenRenderbuffers(1, &depthRb);
         glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, fboSize.x, fboSize.y);
@@ -325,13 +338,10 @@ struct GlRenderBackend::Impl : UiPainter {
         }
         renderer = fmt::format("{} | {}", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-        if (!buildProgram(mesh, shaders::kMeshVertex, shaders::kMeshFragment, "mesh", error) ||
-            !buildProgram(terrain, shaders::kTerrainVertex, shaders::kTerrainFragment, "terrain",
-                          error) ||
-            !buildProgram(sky, shaders::kSkyVertex, shaders::kSkyFragment, "sky", error) ||
-            !buildProgram(particle, shaders::kParticleVertex, shaders::kParticleFragment,
-                          "particle", error) ||
-            !buildProgram(ui, shaders::kUiVertex, shaders::kUiFragment, "ui", error))
+        // The 3D programs wait for a scene with something 3D in it (see sceneProgramsReady).
+        if (!buildProgram(ui, shaders::kUiVertex, shaders::kUiFragment, "ui", error) ||
+            !buildProgram(presentProgram, shaders::kPresentVertex, shaders::kPresentFragment,
+                          "present", error))
             return false;
         glGenVertexArrays(1, &emptyVao);
         const std::uint8_t px[4] = {255, 255, 255, 255};
@@ -346,6 +356,40 @@ struct GlRenderBackend::Impl : UiPainter {
         }
         return true;
     }
+
+    // Meshes, terrain, sky and particles: built together the first time a frame has any of
+    // them, so the first picture (a title over a plain colour) does not wait for them, nor does
+    // a front-end screen of only UI hold their memory. A program that does not build is
+    // reported once, and cameras then only clear.
+    int scenePrograms_ = 0;  // 0 not tried, 1 built, -1 failed
+    bool sceneProgramsReady() {
+        if (scenePrograms_ == 0) {
+            std::string error;
+            const bool ok =
+                buildProgram(mesh, shaders::kMeshVertex, shaders::kMeshFragment, "mesh", error) &&
+                buildProgram(terrain, shaders::kTerrainVertex, shaders::kTerrainFragment, "terrain",
+                             error) &&
+                buildProgram(sky, shaders::kSkyVertex, shaders::kSkyFragment, "sky", error) &&
+                buildProgram(particle, shaders::kParticleVertex, shaders::kParticleFragment,
+                             "particle", error);
+            scenePrograms_ = ok ? 1 : -1;
+            if (!ok) log::errorf("the 3D scene will not be drawn: {}", error);
+        }
+        return scenePrograms_ > 0;
+    }
+
+    bool frameHas3d(const std::vector<Camera*>& cams) const {
+        if (!meshDraws.empty() || scene->terrains.size() > 0) return true;
+        if (std::any_of(cams.begin(), cams.end(),
+                        [](const Camera* c) { return c->clearFlags == CameraClear::Sky; }))
+            return true;
+        bool particles = false;
+        scene->particleSystems.forEach([&particles](const ParticleSystem& ps) {
+            particles = particles || (ps.enabled() && !ps.particles().empty());
+        });
+        return particles;
+    }
+    bool draw3d_ = false;  // this frame's cameras draw the scene, not only clear
 
     // --- resources ---------------------------------------------------------------------
 
@@ -629,7 +673,7 @@ struct GlRenderBackend::Impl : UiPainter {
                 GpuBuffer& b = e.buffers[i][level];
                 if (!b.vao) {
                     stats->uploads++;
-                    const auto& v = p.levels[level].vertices;
+                    const std::vector<TerrainVertex> v = e.lod.vertices(i, level);
                     upload(b, v.data(), v.size() * sizeof(TerrainVertex), GLsizei(v.size()),
                            {{3, 0}, {3, 0}, {4, 0}}, sizeof(TerrainVertex));
                 }
@@ -711,6 +755,11 @@ struct GlRenderBackend::Impl : UiPainter {
             case CameraClear::Nothing:
                 break;
         }
+        if (!draw3d_) {
+            glDisable(GL_SCISSOR_TEST);
+            stats->cameras++;
+            return;
+        }
         const glm::vec3 camPos = cam.transform().position();
         const Frustum frustum(viewProj);
         const glm::vec3 camForward = cam.transform().forward();
@@ -781,6 +830,24 @@ struct GlRenderBackend::Impl : UiPainter {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         }
         push(e.id, -1.0f, min, max, uvMin, uvMax, color);
+    }
+
+    // The frame's picture into the window's back buffer (nearest texel when the sizes differ).
+    void drawToWindow() {
+        const glm::ivec2 win = surface->drawableSize();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, win.x, win.y);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        presentProgram.use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, colorTex);
+        glUniform1i(presentProgram.frame, 0);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     }
 
     void flushUi() {
@@ -862,6 +929,7 @@ void GlRenderBackend::drawFrame(Engine& engine, const RenderScene& scene, FrameS
     std::stable_sort(cams.begin(), cams.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     if (!cams.empty()) g.gatherMeshDraws();
+    g.draw3d_ = !cams.empty() && g.frameHas3d(cams) && g.sceneProgramsReady();
     for (Camera* c : cams) g.drawCamera(engine, *c);
     if (overlay_) {
         overlay_(engine, g);
@@ -874,6 +942,8 @@ void GlRenderBackend::drawFrame(Engine& engine, const RenderScene& scene, FrameS
 void GlRenderBackend::prepare(Engine& engine, const RenderScene& scene) {
     FrameStats scratch;
     drawFrame(engine, scene, scratch);
+    // The path to the window too (drawn into the back buffer, which the next frame overwrites).
+    if (impl_->surface->hasWindow()) impl_->drawToWindow();
     glFinish();  // the driver's work for it is done before the first real frame
 }
 
@@ -883,11 +953,7 @@ void GlRenderBackend::present() {
         glFinish();  // the frame is done when present returns, as a swap would make it
         return;
     }
-    const glm::ivec2 win = g.surface->drawableSize();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, g.fboSize.x, g.fboSize.y, 0, 0, win.x, win.y, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    g.drawToWindow();
     g.surface->swap();
 }
 

@@ -225,13 +225,33 @@ void main() {
 
 const char* const kBlitVertex = kSkyVertex;
 
+// Shows the finished picture in the window: one triangle over the screen sampling the frame's
+// colour texture, texel for texel at the same size. The driver's own blit builds its shaders at
+// the first present, outside the shader cache, which kept the first frame tens of
+// milliseconds off the screen.
+const char* const kPresentVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kPresentFragment = R"(
+in vec2 vUv;
+uniform sampler2D uFrame;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uFrame, vUv);
+}
+)";
+
 const std::vector<ProgramSource>& allPrograms() {
     static const std::vector<ProgramSource> programs = {
-        {"mesh", kMeshVertex, kMeshFragment},
-        {"terrain", kTerrainVertex, kTerrainFragment},
-        {"sky", kSkyVertex, kSkyFragment},
-        {"particle", kParticleVertex, kParticleFragment},
-        {"ui", kUiVertex, kUiFragment}};
+        {"mesh", kMeshVertex, kMeshFragment}, {"terrain", kTerrainVertex, kTerrainFragment},
+        {"sky", kSkyVertex, kSkyFragment},    {"particle", kParticleVertex, kParticleFragment},
+        {"ui", kUiVertex, kUiFragment},       {"present", kPresentVertex, kPresentFragment}};
     return programs;
 }
 

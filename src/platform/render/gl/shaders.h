@@ -26,6 +26,8 @@ extern const char* const kParticleFragment;
 extern const char* const kBlitVertex;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+extern const char* const kPresentVertex;
+extern const char* const kPresentFragment;
 
 // Every program the renderer builds, for checks that compile them all.
 struct ProgramSource {
