@@ -649,8 +649,9 @@ void deliverContact(const PhysicsWorldImpl& w, ContactKind kind, const Ref<Colli
         for (std::size_t k = 0;; ++k) {
             GameObject* o = target.get();
             if (!o || !o->activeInHierarchy() || k >= o->components().size()) break;
-            if (!stillRegistered(w, self) || !stillRegistered(w, other)) return;
             Component* comp = o->components()[k].get();
+            if (!comp->takesTriggerReports()) continue;  // its hooks would do nothing
+            if (!stillRegistered(w, self) || !stillRegistered(w, other)) return;
             if (comp->markedForDestroy()) continue;
             switch (kind) {
                 case ContactKind::Enter:
