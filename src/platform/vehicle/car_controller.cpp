@@ -132,13 +132,19 @@ glm::quat CarController::wheelRotation(int i) const {
     return glm::normalize(toGlm(shownWheel(*impl_, transform(), i).getRotation()));
 }
 
-bool CarController::wheelPose(int i, glm::vec3& position, glm::quat& rotation) const {
-    if (!impl_->vehicle || !impl_->rec || i < 0 || i >= impl_->vehicle->getNumWheels())
-        return false;
-    const btTransform pose = shownWheel(*impl_, transform(), i);
-    position = toGlm(pose.getOrigin());
-    rotation = glm::normalize(toGlm(pose.getRotation()));
-    return true;
+int CarController::wheelPoses(int count, glm::vec3* positions, glm::quat* rotations) const {
+    const VehicleImpl& v = *impl_;
+    if (!v.vehicle || !v.rec) return 0;
+    const int n = std::min(count, v.vehicle->getNumWheels());
+    // As shownWheel, its first two factors taken once: the same products in the same order.
+    const btTransform stepped = v.chassis->getWorldTransform() * v.rec->com.inverse();
+    const btTransform fromStepped = poseOf(transform()) * stepped.inverse();
+    for (int i = 0; i < n; ++i) {
+        const btTransform pose = fromStepped * v.vehicle->getWheelInfo(i).m_worldTransform;
+        positions[i] = toGlm(pose.getOrigin());
+        rotations[i] = glm::normalize(toGlm(pose.getRotation()));
+    }
+    return n;
 }
 
 void CarController::resetTo(const glm::vec3& position, const glm::quat& rotation) {

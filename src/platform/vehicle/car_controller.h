@@ -99,8 +99,9 @@ public:
     // the renderer's wheel models.
     glm::vec3 wheelPosition(int i) const;
     glm::quat wheelRotation(int i) const;
-    // Both at once (one pose worked out); false, leaving them alone, when there are no wheels.
-    bool wheelPose(int i, glm::vec3& position, glm::quat& rotation) const;
+    // The first `count` wheels' poses at once (the chassis' part worked out once); how many
+    // there were, none when there is no vehicle yet.
+    int wheelPoses(int count, glm::vec3* positions, glm::quat* rotations) const;
     Rigidbody* body() const;
     // A loop or a corkscrew holds the car to its surface this step. There the car does not
     // level itself towards the ground below (it lies overhead or beside), its yaw is not damped
