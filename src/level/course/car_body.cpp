@@ -178,11 +178,14 @@ void CarBody::lateUpdate() {
     CarController* car = car_.get(*this);
     if (!car) return;
     const glm::vec3 origin = transform().position();
-    for (int i = 0; i < int(wheels_.size()); ++i) {
-        const glm::vec3 p = car->wheelPosition(i);
-        if (p == origin) continue;  // no vehicle yet (held or inactive): keep the rest pose
-        wheels_[std::size_t(i)]->transform().setPosition(p);
-        wheels_[std::size_t(i)]->transform().setRotation(car->wheelRotation(i));
+    glm::vec3 p[4];
+    glm::quat q[4];
+    // No vehicle yet (held or inactive): keep the rest pose.
+    const int n = car->wheelPoses(std::min(int(wheels_.size()), 4), p, q);
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == origin) continue;
+        wheels_[std::size_t(i)]->transform().setPosition(p[i]);
+        wheels_[std::size_t(i)]->transform().setRotation(q[i]);
     }
 }
 

@@ -30,6 +30,8 @@ public:
     virtual void onTriggerStay(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
     virtual void onDestroy() {}
+    // Whether the type overrides any trigger hook (the others need no report).
+    bool takesTriggerReports() const;
 
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
@@ -82,7 +84,7 @@ namespace detail {
 // The frame only visits components whose type overrides a per-frame hook, so a thousand
 // objects without fixedUpdate cost the fixed step nothing. A hook that cannot be named from
 // here (declared private) counts as overridden.
-enum : std::uint8_t { kFixedHook = 1, kUpdateHook = 2, kLateHook = 4 };
+enum : std::uint8_t { kFixedHook = 1, kUpdateHook = 2, kLateHook = 4, kTriggerHook = 8 };
 template <class T>
 constexpr bool keepsDefaultFixed = requires {
     requires std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
@@ -95,12 +97,23 @@ template <class T>
 constexpr bool keepsDefaultLate = requires {
     requires std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
 };
+// Trigger reports go only to the components that take any of the three.
+template <class T>
+constexpr bool keepsDefaultTriggers = requires {
+    requires std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>;
+    requires std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>;
+    requires std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Collider&)>;
+};
 template <class T>
 constexpr std::uint8_t hookMask() {
     return (keepsDefaultFixed<T> ? 0 : kFixedHook) | (keepsDefaultUpdate<T> ? 0 : kUpdateHook) |
-           (keepsDefaultLate<T> ? 0 : kLateHook);
+           (keepsDefaultLate<T> ? 0 : kLateHook) | (keepsDefaultTriggers<T> ? 0 : kTriggerHook);
 }
 }  // namespace detail
+
+inline bool Component::takesTriggerReports() const {
+    return hooks_ & detail::kTriggerHook;
+}
 
 // A component with an enabled flag that scene data can set; the name marks game behaviours.
 class Behaviour : public Component {};

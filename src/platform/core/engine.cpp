@@ -77,12 +77,12 @@ void Engine::frame() {
 
     input_.beginFrame();  // 1
     if (config_.input) config_.input->poll(input_);
-    for (auto& s : systems_) s->afterInput();                      // the UI takes its pointers first
-    scenes_->applyPending();                                       // 2
-    runStartPhase();                                               // 3
-    runFixedSteps();                                               // 4
-    forEachLive(updateList_, [](Component& c) { c.update(); });    // 5
-    scheduler_.runDue(time_);                                      // 6
+    for (auto& s : systems_) s->afterInput();                    // the UI takes its pointers first
+    scenes_->applyPending();                                     // 2
+    runStartPhase();                                             // 3
+    runFixedSteps();                                             // 4
+    forEachLive(updateList_, [](Component& c) { c.update(); });  // 5
+    scheduler_.runDue(time_);                                    // 6
     forEachLive(lateList_, [](Component& c) { c.lateUpdate(); });  // 7
     for (auto& s : systems_) s->render();                          // 8
     audio_->update();
@@ -441,9 +441,18 @@ std::vector<GameObject*> Engine::findObjectsWithTag(const std::string& tag) cons
 
 GameObject* Engine::find(const std::string& nameOrPath, bool includeInactive) const {
     const bool isPath = nameOrPath.find('/') != std::string::npos;
+    const std::string_view wanted = nameOrPath;
     for (auto& o : objects_) {
         if (!o || !o->alive() || (!includeInactive && !o->activeInHierarchy_)) continue;
-        if (isPath ? o->path() == nameOrPath : o->name_ == nameOrPath) return o.get();
+        if (!isPath) {
+            if (o->name_ == nameOrPath) return o.get();
+            continue;
+        }
+        // A path ends in the object's own name: only then is the whole path worth building.
+        const std::string_view name = o->name_;
+        if (!wanted.ends_with(name)) continue;
+        if (wanted.size() > name.size() && wanted[wanted.size() - name.size() - 1] != '/') continue;
+        if (o->path() == nameOrPath) return o.get();
     }
     return nullptr;
 }

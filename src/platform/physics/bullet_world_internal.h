@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the physics and vehicle .cpp files: the Bullet objects behind PhysicsWorld.
 // Game code never includes this header.
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -16,6 +17,7 @@
 
 #include "platform/core/ref.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/resting_pair_dispatcher.h"
 
 namespace qv {
 
@@ -51,6 +53,26 @@ constexpr int kMaskTriggerBody =
     kGroupStatic | kGroupBody | kGroupTriggerStatic | kGroupTriggerBody;
 constexpr int kMaskSolid = kGroupStatic | kGroupBody;
 
+// A terrain whose seam information (see ShapeHolder::edges) is worked out for a cell the first
+// time something touches it, rather than for the whole field at load, where it was most of a
+// level's load. A triangle's information depends only on it and its neighbours, so it comes out
+// the same whenever it is made.
+class LazyEdgeHeightfield : public btHeightfieldTerrainShape {
+public:
+    using btHeightfieldTerrainShape::btHeightfieldTerrainShape;
+    // Takes `map` as the field's seam information, to be filled in as cells are touched.
+    void setLazyEdges(btTriangleInfoMap* map);
+    // Fills in the seam information of the triangle a contact names, if not done yet.
+    void prepareEdges(int partId, int triangleIndex);
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) const override;
+
+private:
+    btTriangleInfoMap* edges_ = nullptr;
+    std::vector<bool> done_;             // per cell
+    const btVector3* region_ = nullptr;  // while filling: min and max of the cells
+};
+
 // Owns a built shape and whatever memory it points into.
 struct ShapeHolder {
     std::unique_ptr<btCollisionShape> shape;
@@ -74,7 +96,7 @@ struct ColliderRec {
     BodyRec* body = nullptr;  // body it moves with (null: static)
     bool built = false;
     unsigned shapeVersion = 0;
-    unsigned poseVersion = 0;  // transform version last written into Bullet
+    unsigned poseVersion = 0;    // transform version last written into Bullet
     glm::vec3 builtScale{1.0f};  // world scale the shape was built at
     // Standalone object: static solids and every trigger.
     std::unique_ptr<btCollisionObject> object;
@@ -137,7 +159,7 @@ struct PhysicsWorldImpl {
     ~PhysicsWorldImpl();
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<RestingPairDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -164,14 +186,9 @@ struct PhysicsWorldImpl {
     int nextHookId = 1;
     std::vector<int> hookIds;  // scratch for one step
 
-    BodyRec* find(const Rigidbody* rb) const {
-        auto it = bodies.find(rb);
-        return it == bodies.end() ? nullptr : it->second.get();
-    }
-    ColliderRec* find(const Collider* c) const {
-        auto it = colliders.find(c);
-        return it == colliders.end() ? nullptr : it->second.get();
-    }
+    // The records the world keeps on the components it holds (add and remove set them).
+    static BodyRec* find(const Rigidbody* rb);
+    static ColliderRec* find(const Collider* c);
     // The stages of one fixed step, in order (PhysicsWorld::fixedStep runs them).
     // Builds what was added or changed since the last step.
     void rebuild();

@@ -13,6 +13,7 @@ template <class T>
 class ClassInfo;
 class PhysicsWorld;
 class Rigidbody;
+struct ColliderRec;
 
 class Collider : public Component {
 public:
@@ -47,6 +48,7 @@ private:
     friend class PhysicsWorld;
     friend struct PhysicsWorldImpl;
     unsigned shapeVersion_ = 0;
+    ColliderRec* rec_ = nullptr;  // the world's record of this collider, while it is in the world
 };
 
 class BoxCollider : public Collider {

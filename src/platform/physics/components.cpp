@@ -12,9 +12,9 @@
 namespace qv {
 
 namespace {
-btRigidBody* liveBody(PhysicsWorld* w, const Rigidbody* rb) {
-    if (!w) return nullptr;
-    BodyRec* r = w->impl().find(rb);
+// The record is the world's own, kept on the component while the body is in the world, so
+// reading a velocity costs no lookup.
+btRigidBody* liveBody(const BodyRec* r) {
     return r && !r->dirty ? r->body.get() : nullptr;
 }
 }  // namespace
@@ -40,28 +40,28 @@ void Rigidbody::setKinematic(bool on) {
 }
 
 glm::vec3 Rigidbody::velocity() const {
-    if (btRigidBody* b = liveBody(world(), this)) return toGlm(b->getLinearVelocity());
+    if (btRigidBody* b = liveBody(rec_)) return toGlm(b->getLinearVelocity());
     return kinematic_ ? glm::vec3(0.0f) : velocity_;
 }
 
 void Rigidbody::setVelocity(const glm::vec3& v) {
     if (kinematic_) return;  // a held body moves only through its transform
     velocity_ = v;
-    if (btRigidBody* b = liveBody(world(), this)) {
+    if (btRigidBody* b = liveBody(rec_)) {
         b->setLinearVelocity(toBt(v));
         b->activate(true);
     }
 }
 
 glm::vec3 Rigidbody::angularVelocity() const {
-    if (btRigidBody* b = liveBody(world(), this)) return toGlm(b->getAngularVelocity());
+    if (btRigidBody* b = liveBody(rec_)) return toGlm(b->getAngularVelocity());
     return kinematic_ ? glm::vec3(0.0f) : angularVelocity_;
 }
 
 void Rigidbody::setAngularVelocity(const glm::vec3& w) {
     if (kinematic_) return;
     angularVelocity_ = w;
-    if (btRigidBody* b = liveBody(world(), this)) {
+    if (btRigidBody* b = liveBody(rec_)) {
         b->setAngularVelocity(toBt(w));
         b->activate(true);
     }

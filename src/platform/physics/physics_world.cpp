@@ -10,8 +10,10 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
+#include "platform/physics/box_mesh_collision.h"
 #include "platform/physics/bullet_world_internal.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/resting_pair_dispatcher.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/terrain.h"
 
@@ -83,15 +85,15 @@ std::unique_ptr<ShapeHolder> buildShape(Collider& c, bool onBody) {
         }
         h->heights = t->heights;
         const float lo = t->minHeight(), hi = std::max(t->maxHeight(), t->minHeight() + 1e-3f);
-        auto hf = std::make_unique<btHeightfieldTerrainShape>(t->resolution, t->resolution,
-                                                              h->heights.data(), lo, hi, 1, false);
+        auto hf = std::make_unique<LazyEdgeHeightfield>(t->resolution, t->resolution,
+                                                        h->heights.data(), lo, hi, 1, false);
         const float cell = 1.0f / float(t->resolution - 1);
         hf->setLocalScaling(btVector3(t->size.x * cell * s.x, s.y, t->size.z * cell * s.z));
         // Bullet centres the field on its bounds; our grid starts at the object's origin.
         h->offset.setOrigin(
             btVector3(t->size.x * s.x * 0.5f, (lo + hi) * 0.5f * s.y, t->size.z * s.z * 0.5f));
         h->edges = std::make_unique<btTriangleInfoMap>();
-        btGenerateInternalEdgeInfo(hf.get(), h->edges.get());
+        hf->setLazyEdges(h->edges.get());
         h->shape = std::move(hf);
     }
     if (!h->shape) return nullptr;
@@ -100,13 +102,22 @@ std::unique_ptr<ShapeHolder> buildShape(Collider& c, bool onBody) {
 
 // A contact on a mesh or terrain takes the normal of the triangle's face, not of the edge it
 // was found on: without this a car whose body scrapes the road is stopped dead at a seam.
+void adjustContact(btManifoldPoint& cp, const btCollisionObjectWrapper* surface,
+                   const btCollisionObjectWrapper* other, int part, int index) {
+    const btCollisionShape* shape = surface->getCollisionObject()->getCollisionShape();
+    if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
+        static_cast<LazyEdgeHeightfield*>(const_cast<btCollisionShape*>(shape))
+            ->prepareEdges(part, index);
+    btAdjustInternalEdgeContacts(cp, surface, other, part, index);
+}
+
 bool smoothInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int partA,
                          int indexA, const btCollisionObjectWrapper* b, int partB, int indexB) {
     const int mask = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (b->getCollisionObject()->getCollisionFlags() & mask)
-        btAdjustInternalEdgeContacts(cp, b, a, partB, indexB);
+        adjustContact(cp, b, a, partB, indexB);
     else if (a->getCollisionObject()->getCollisionFlags() & mask)
-        btAdjustInternalEdgeContacts(cp, a, b, partA, indexA);
+        adjustContact(cp, a, b, partA, indexA);
     return true;
 }
 
@@ -114,15 +125,60 @@ bool smoothInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a,
 
 // ---------------------------------------------------------------------------------------------
 
+void LazyEdgeHeightfield::setLazyEdges(btTriangleInfoMap* map) {
+    edges_ = map;
+    setTriangleInfoMap(map);
+    done_.assign(std::size_t(m_heightStickWidth) * std::size_t(m_heightStickLength), false);
+}
+
+// Bullet names a field's triangles by cell: part 2x or 2x+1, index y. The whole-field pass that
+// works out seams is run over the cell's neighbourhood only (region_), each triangle in it
+// looking at its own neighbours as it would in the whole pass.
+void LazyEdgeHeightfield::prepareEdges(int partId, int triangleIndex) {
+    const int x = partId / 2, y = triangleIndex;
+    if (!edges_ || x < 0 || y < 0 || x + 1 >= m_heightStickWidth || y + 1 >= m_heightStickLength)
+        return;
+    const std::size_t cell = std::size_t(y) * std::size_t(m_heightStickWidth) + std::size_t(x);
+    if (done_[cell]) return;
+    done_[cell] = true;
+    btVector3 corner[4];
+    getVertex(x, y, corner[0]);
+    getVertex(x + 1, y, corner[1]);
+    getVertex(x, y + 1, corner[2]);
+    getVertex(x + 1, y + 1, corner[3]);
+    btVector3 region[2] = {corner[0], corner[0]};
+    for (const btVector3& c : corner) {
+        region[0].setMin(c);
+        region[1].setMax(c);
+    }
+    setTriangleInfoMap(nullptr);  // Bullet fills a map only into a field without one
+    region_ = region;
+    btGenerateInternalEdgeInfo(this, edges_);
+    region_ = nullptr;
+}
+
+void LazyEdgeHeightfield::processAllTriangles(btTriangleCallback* callback,
+                                              const btVector3& aabbMin,
+                                              const btVector3& aabbMax) const {
+    // The whole-field pass asks for everything, from minus to plus the largest float.
+    if (region_ && aabbMin.x() <= -BT_LARGE_FLOAT && aabbMax.x() >= BT_LARGE_FLOAT)
+        btHeightfieldTerrainShape::processAllTriangles(callback, region_[0], region_[1]);
+    else
+        btHeightfieldTerrainShape::processAllTriangles(callback, aabbMin, aabbMax);
+}
+
 PhysicsWorldImpl::PhysicsWorldImpl() {
     // Bullet's default pools hold 4,096 contact manifolds and collision algorithms (4 MB, all
     // touched when the free lists are laid out); a race has a few dozen touching pairs, and a
-    // pool that runs out takes more from the heap, so smaller pools change no result.
+    // pool that runs out takes more from the heap, so smaller pools change no result. The
+    // algorithm pool's slots are made big enough for the box-against-mesh algorithm too.
     btDefaultCollisionConstructionInfo pools;
     pools.m_defaultMaxPersistentManifoldPoolSize = 256;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    pools.m_customCollisionAlgorithmMaxElementSize = BoxMeshCollision::poolSize();
     config = std::make_unique<btDefaultCollisionConfiguration>(pools);
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher = std::make_unique<RestingPairDispatcher>(config.get());
+    BoxMeshCollision::install(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
@@ -156,6 +212,7 @@ void PhysicsWorldImpl::restartWhenEmpty() {
 void PhysicsWorldImpl::destroyStandalone(ColliderRec& c) {
     if (c.object) {
         world->removeCollisionObject(c.object.get());
+        dispatcher->forgetAll();
         restartWhenEmpty();
     }
     c.object.reset();
@@ -171,6 +228,7 @@ void PhysicsWorldImpl::destroyBody(BodyRec& b) {
     }
     if (b.body) {
         world->removeRigidBody(b.body.get());
+        dispatcher->forgetAll();
         restartWhenEmpty();
     }
     b.body.reset();
@@ -222,6 +280,7 @@ void PhysicsWorldImpl::buildStandalone(ColliderRec& c) {
     obj->setWorldTransform(pose);
     c.poseVersion = t.version();
     world->addCollisionObject(obj.get(), group, mask);
+    dispatcher->forgetAll();
     c.object = std::move(obj);
 }
 
@@ -292,6 +351,7 @@ void PhysicsWorldImpl::buildBody(BodyRec& b) {
         b.body->setAngularVelocity(toBt(keepW));
     }
     world->addRigidBody(b.body.get(), solid ? kGroupBody : kGroupNone, solid ? kMaskBody : 0);
+    dispatcher->forgetAll();
     if (rb.kinematic_) b.body->forceActivationState(DISABLE_DEACTIVATION);
     if (!rb.useGravity) {
         b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -578,18 +638,20 @@ bool stillRegistered(const PhysicsWorldImpl& w, const Ref<Collider>& c) {
 // `self` sits on a child. Stops as soon as a hook ends either collider.
 void deliverContact(const PhysicsWorldImpl& w, ContactKind kind, const Ref<Collider>& self,
                     const Ref<Collider>& other) {
-    std::vector<Ref<GameObject>> targets{Ref<GameObject>(&self->gameObject())};
+    Ref<GameObject> targets[2] = {Ref<GameObject>(&self->gameObject()), {}};
     if (ColliderRec* r = w.find(self.get()); r && r->body) {
         GameObject* bodyObj = &r->body->rb->gameObject();
-        if (bodyObj != targets[0].get()) targets.emplace_back(bodyObj);
+        if (bodyObj != targets[0].get()) targets[1] = Ref<GameObject>(bodyObj);
     }
     for (const Ref<GameObject>& target : targets) {
+        if (!target.raw()) continue;
         // Index loop: hooks may add components; every call re-checks what a hook may end.
         for (std::size_t k = 0;; ++k) {
             GameObject* o = target.get();
             if (!o || !o->activeInHierarchy() || k >= o->components().size()) break;
-            if (!stillRegistered(w, self) || !stillRegistered(w, other)) return;
             Component* comp = o->components()[k].get();
+            if (!comp->takesTriggerReports()) continue;  // its hooks would do nothing
+            if (!stillRegistered(w, self) || !stillRegistered(w, other)) return;
             if (comp->markedForDestroy()) continue;
             switch (kind) {
                 case ContactKind::Enter:
@@ -626,7 +688,20 @@ void PhysicsWorldImpl::reportTriggerContacts(std::vector<Pair> now) {
 PhysicsWorld::PhysicsWorld(Engine& engine)
     : engine_(engine), impl_(std::make_unique<PhysicsWorldImpl>()) {}
 
-PhysicsWorld::~PhysicsWorld() = default;
+PhysicsWorld::~PhysicsWorld() {
+    for (BodyRec* b : impl_->bodyOrder)
+        if (Rigidbody* rb = b->ref.get()) rb->rec_ = nullptr;
+    for (ColliderRec* c : impl_->colliderOrder)
+        if (Collider* col = c->ref.get()) col->rec_ = nullptr;
+}
+
+BodyRec* PhysicsWorldImpl::find(const Rigidbody* rb) {
+    return rb ? rb->rec_ : nullptr;
+}
+
+ColliderRec* PhysicsWorldImpl::find(const Collider* c) {
+    return c ? c->rec_ : nullptr;
+}
 
 glm::vec3 PhysicsWorld::gravity() const {
     return toGlm(impl_->world->getGravity());
@@ -644,6 +719,7 @@ void PhysicsWorld::add(Rigidbody& rb) {
     slot = std::make_unique<BodyRec>();
     slot->rb = &rb;
     slot->ref.reset(&rb);
+    rb.rec_ = slot.get();
     slot->seq = impl_->nextSeq++;
     impl_->bodyOrder.push_back(slot.get());
     impl_->structureDirty = true;
@@ -666,6 +742,7 @@ void PhysicsWorld::remove(Rigidbody& rb) {
         }
     impl_->destroyBody(*b);
     impl_->bodyOrder.erase(std::find(impl_->bodyOrder.begin(), impl_->bodyOrder.end(), b));
+    rb.rec_ = nullptr;
     impl_->bodies.erase(it);
     impl_->structureDirty = true;
 }
@@ -676,6 +753,7 @@ void PhysicsWorld::add(Collider& c) {
     slot = std::make_unique<ColliderRec>();
     slot->collider = &c;
     slot->ref.reset(&c);
+    c.rec_ = slot.get();
     slot->seq = impl_->nextSeq++;
     impl_->colliderOrder.push_back(slot.get());
     impl_->structureDirty = true;
@@ -699,6 +777,7 @@ void PhysicsWorld::remove(Collider& c) {
     impl_->destroyStandalone(*r);
     impl_->colliderOrder.erase(
         std::find(impl_->colliderOrder.begin(), impl_->colliderOrder.end(), r));
+    c.rec_ = nullptr;
     impl_->colliders.erase(it);
     impl_->structureDirty = true;
 }

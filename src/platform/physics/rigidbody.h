@@ -11,6 +11,7 @@ namespace qv {
 template <class T>
 class ClassInfo;
 class PhysicsWorld;
+struct BodyRec;
 
 enum class ForceMode {
     Force,          // newtons, scaled by 1/mass
@@ -57,6 +58,7 @@ private:
     friend struct PhysicsWorldImpl;
     PhysicsWorld* world() const;
     bool kinematic_ = false;
+    BodyRec* rec_ = nullptr;  // the world's record of this body, while it is in the world
     // Filled by the world; read back here while the body is not in the world.
     glm::vec3 velocity_{0.0f}, angularVelocity_{0.0f};
     glm::vec3 pendingAccel_{0.0f};   // mass-independent part

@@ -1,9 +1,9 @@
 #include "platform/vehicle/car_controller.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -130,6 +130,21 @@ glm::quat CarController::wheelRotation(int i) const {
     if (!impl_->vehicle || !impl_->rec || i < 0 || i >= impl_->vehicle->getNumWheels())
         return transform().rotation();
     return glm::normalize(toGlm(shownWheel(*impl_, transform(), i).getRotation()));
+}
+
+int CarController::wheelPoses(int count, glm::vec3* positions, glm::quat* rotations) const {
+    const VehicleImpl& v = *impl_;
+    if (!v.vehicle || !v.rec) return 0;
+    const int n = std::min(count, v.vehicle->getNumWheels());
+    // As shownWheel, its first two factors taken once: the same products in the same order.
+    const btTransform stepped = v.chassis->getWorldTransform() * v.rec->com.inverse();
+    const btTransform fromStepped = poseOf(transform()) * stepped.inverse();
+    for (int i = 0; i < n; ++i) {
+        const btTransform pose = fromStepped * v.vehicle->getWheelInfo(i).m_worldTransform;
+        positions[i] = toGlm(pose.getOrigin());
+        rotations[i] = glm::normalize(toGlm(pose.getRotation()));
+    }
+    return n;
 }
 
 void CarController::resetTo(const glm::vec3& position, const glm::quat& rotation) {
@@ -327,9 +342,9 @@ void CarController::turnWheels(float steerInput, float absSpeed, float dt) {
     const float v = absSpeed / std::max(steerFalloffSpeed, 0.1f);
     // On a loop or a corkscrew the piece holds the car and its line bends faster than a road
     // at that speed would: the wheels may take their full lock there.
-    const float limit = heldByTrack_ > 0 ? maxSteerAngle
-                                         : std::max(highSpeedSteerAngle,
-                                                    maxSteerAngle / (1.0f + v * v));
+    const float limit = heldByTrack_ > 0
+                            ? maxSteerAngle
+                            : std::max(highSpeedSteerAngle, maxSteerAngle / (1.0f + v * v));
     const float target = steerInput * limit;
     const float rate = std::max(steerSpeed, 0.0f) * maxSteerAngle * dt;
     steerAngle_ += std::clamp(target - steerAngle_, -rate, rate);
@@ -408,8 +423,7 @@ void CarController::dampYaw(float fwdSpeed, float handbrakeInput, float dt) {
     const btVector3 yawAxis = forward.cross(right).normalized();  // turning right is positive
     const btVector3 w = chassis->getAngularVelocity();
     const float yaw = w.dot(yawAxis);
-    const float asked =
-        fwdSpeed * std::tan(glm::radians(steerAngle_)) / std::max(wheelBase, 0.5f);
+    const float asked = fwdSpeed * std::tan(glm::radians(steerAngle_)) / std::max(wheelBase, 0.5f);
     float excess = 0;
     if (yaw * asked < 0)
         excess = yaw;

@@ -99,6 +99,9 @@ public:
     // the renderer's wheel models.
     glm::vec3 wheelPosition(int i) const;
     glm::quat wheelRotation(int i) const;
+    // The first `count` wheels' poses at once (the chassis' part worked out once); how many
+    // there were, none when there is no vehicle yet.
+    int wheelPoses(int count, glm::vec3* positions, glm::quat* rotations) const;
     Rigidbody* body() const;
     // A loop or a corkscrew holds the car to its surface this step. There the car does not
     // level itself towards the ground below (it lies overhead or beside), its yaw is not damped
@@ -143,8 +146,8 @@ private:
     std::unique_ptr<VehicleImpl> impl_;
     SiblingComponent<Rigidbody> body_;
     float steerAngle_ = 0;
-    float playerSteer_ = 0;      // the player's eased steering
-    int heldByTrack_ = 0;  // steps left of the hold a track gave
+    float playerSteer_ = 0;       // the player's eased steering
+    int heldByTrack_ = 0;         // steps left of the hold a track gave
     bool playerDriving_ = false;  // this step's inputs came from the player, not a driver
     float airTime_ = 0;
     float restFor_ = 0;  // seconds the car has been slow, level and without input

@@ -240,3 +240,46 @@ TEST_F(Triggers, ReportOrderIsTheSameOnEveryRun) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// Reports go only to components whose type takes them: one taken in a base class, one declared
+// private, one type taking exit alone must each still hear theirs.
+class CountsInBase : public Component {
+public:
+    std::vector<std::string>* out = nullptr;
+    void onTriggerEnter(Collider& c) override {
+        out->push_back("base enter " + c.gameObject().name());
+    }
+};
+class CountsDerived : public CountsInBase {};
+class PrivateStay : public Component {
+public:
+    std::vector<std::string>* out = nullptr;
+
+private:
+    void onTriggerStay(Collider& c) override {
+        out->push_back("private stay " + c.gameObject().name());
+    }
+};
+class ExitOnly : public Component {
+public:
+    std::vector<std::string>* out = nullptr;
+    void onTriggerExit(Collider& c) override { out->push_back("exit " + c.gameObject().name()); }
+};
+
+TEST_F(Triggers, HooksTakenInABaseClassPrivatelyOrAloneAreCalled) {
+    setUpPass();
+    zone->addComponent<CountsDerived>()->out = &log;
+    zone->addComponent<PrivateStay>()->out = &log;
+    zone->addComponent<ExitOnly>()->out = &log;
+    steps(100);
+    EXPECT_EQ(count("base enter Probe"), 1);
+    EXPECT_GT(count("private stay Probe"), 5);
+    EXPECT_EQ(count("exit Probe"), 1);
+    EXPECT_EQ(count("Zone stay Probe"), count("private stay Probe"));
+}
+
+}  // namespace
+}  // namespace qv::test
