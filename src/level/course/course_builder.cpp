@@ -692,8 +692,10 @@ void CourseBuilder::buildTerrain(const Json& d) {
 
 namespace {
 
-// The road's meshes while they are laid. The visible road comes in stretches of 30 samples
-// (60 m) so stretches out of view are not drawn; the collider is one mesh for the whole road.
+// The road's meshes while they are laid. The visible road comes in stretches of 60 samples
+// (120 m) so stretches out of view are not drawn; the collider is one mesh for the whole road.
+// Longer stretches would cull less, shorter ones cost a draw each (about 10 us of the software
+// driver's main thread, as much as a few hundred triangles).
 class RoadLayer {
 public:
     struct Stretch {
@@ -723,6 +725,7 @@ public:
 
 private:
     static constexpr float kRailHeight = 0.9f;
+    static constexpr std::size_t kStretchSamples = 60;
 
     // One side's far band while it is laid: from the first sample's corner to the last's.
     struct CoarseRail {
@@ -736,8 +739,8 @@ private:
     // Four samples (8 m) at a time within a stretch, closed early where the rail breaks off.
     void coarseRail(std::size_t i, int side, glm::vec3 ra, glm::vec3 rb, glm::vec3 right) {
         CoarseRail& c = coarse_[side < 0 ? 0 : 1];
-        if (c.open && (c.stretch != i / 30 || c.last + 1 != i)) closeCoarse(c);
-        if (!c.open) c = {true, side, i / 30, i, 0, ra, ra, right};
+        if (c.open && (c.stretch != i / kStretchSamples || c.last + 1 != i)) closeCoarse(c);
+        if (!c.open) c = {true, side, i / kStretchSamples, i, 0, ra, ra, right};
         c.to = rb;
         c.last = i;
         if (++c.samples == 4) closeCoarse(c);
@@ -753,7 +756,7 @@ private:
     }
 
     Stretch& stretchFor(std::size_t sample) {
-        const std::size_t k = sample / 30;
+        const std::size_t k = sample / kStretchSamples;
         if (k >= stretches.size()) stretches.resize(k + 1);
         return stretches[k];
     }
@@ -878,7 +881,8 @@ private:
 };
 
 // Props are batched per cell of the ground, so the renderer can leave out the cells that are
-// behind the camera: one draw per batch of the theme per cell.
+// behind the camera: one draw per batch of the theme per cell. Cells are 300 m across: at 150 m
+// a view held twice as many draws of a few dozen triangles each for no fewer triangles drawn.
 class PropScatter {
 public:
     using Cells = std::map<std::pair<int, int>, std::vector<std::shared_ptr<Mesh>>>;
@@ -907,7 +911,7 @@ public:
     Cells cells;
 
 private:
-    static constexpr float kCellSize = 150.0f;
+    static constexpr float kCellSize = 300.0f;
 
     float u01() { return unit_(rng_); }
 

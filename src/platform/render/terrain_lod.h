@@ -36,7 +36,9 @@ struct TerrainPatch {
 
 class TerrainLod {
 public:
-    static constexpr int kPatchCells = 16;
+    // A patch is one draw: 32 cells keeps a course's 161-sample ground to 25 of them, where 16
+    // made it 100 and the draws cost more than the finer choice of level saved.
+    static constexpr int kPatchCells = 32;
 
     // Rebuilds from the terrain's heights; cheap when nothing changed. True when rebuilt.
     bool update(const Terrain& terrain);

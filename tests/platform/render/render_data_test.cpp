@@ -470,11 +470,12 @@ std::size_t trianglesAt(const TerrainLod& lod, glm::vec3 eye, float pixelError) 
 }
 
 TEST_F(Headless, TerrainDetailFollowsThePixelErrorAndDistance) {
-    Terrain* t = bumpyTerrain(*engine, 65, 3.0f);
+    Terrain* t = bumpyTerrain(*engine, 129, 3.0f);
     TerrainLod lod;
     EXPECT_TRUE(lod.update(*t));
     EXPECT_FALSE(lod.update(*t)) << "unchanged heights are not rebuilt";
-    ASSERT_EQ(lod.patches().size(), 16u);
+    const std::size_t across = 128 / TerrainLod::kPatchCells;  // 128 cells a side
+    ASSERT_EQ(lod.patches().size(), across * across);
     for (std::size_t i = 0; i < lod.patches().size(); ++i) {
         const TerrainPatch& p = lod.patches()[i];
         EXPECT_EQ(p.levels.front().error, 0.0f) << "the finest level is the heightmap";
