@@ -148,7 +148,13 @@ uniform float uCloudCover;
 uniform vec3 uCloudColor;
 uniform float uTime;
 out vec4 fragColor;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// A lattice hash from a few multiplies and fract()s: the usual fract(sin()) hash spent most of
+// the sky's pixel time on sin, which a software rasteriser evaluates as a long polynomial.
+float hash(vec2 p) {
+    vec3 q = fract(p.xyx * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
 float vnoise(vec2 p) {
     vec2 i = floor(p);
     vec2 f = fract(p);
