@@ -138,7 +138,7 @@ bool TerrainLod::update(const Terrain& t) {
             patch.rows = cj;
             patch.boundsMin = {pi * g.dx, lo, pj * g.dz};
             patch.boundsMax = {(pi + ci) * g.dx, hi, (pj + cj) * g.dz};
-            for (int step = 1; step <= kPatchCells; step *= 2) {
+            for (int step = 1; step <= kCoarsestStep; step *= 2) {
                 TerrainPatchLevel lvl;
                 lvl.step = step;
                 // Error: fine samples against the coarse cell they fall in (bilinear).

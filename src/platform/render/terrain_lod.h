@@ -39,6 +39,9 @@ public:
     // A patch is one draw: 32 cells keeps a course's 161-sample ground to 25 of them, where 16
     // made it 100 and the draws cost more than the finer choice of level saved.
     static constexpr int kPatchCells = 32;
+    // The coarsest level takes every 16th sample: a patch as two triangles let the ground
+    // between them rise over the road, from high above and in the small views.
+    static constexpr int kCoarsestStep = 16;
 
     // Rebuilds from the terrain's heights; cheap when nothing changed. True when rebuilt.
     bool update(const Terrain& terrain);
