@@ -305,6 +305,48 @@ TEST_F(SceneRender2, PictureInPictureShowsItsOwnView) {
     EXPECT_EQ(renderer->stats().cameras, 2);
 }
 
+// An extra view (small, over the main view) keeps a picture of its own and redraws it every
+// other frame: a change shows by the second frame, the frame between lays the kept picture
+// over the main view without the view's own draws, and a view switched off leaves nothing
+// behind, nor a stale picture when it comes back.
+TEST_F(SceneRender2, ASmallViewOverAnotherIsRedrawnEveryOtherFrame) {
+    RenderSettings::setSkybox(
+        plainSky("t_sky_small", {0.1f, 0.2f, 0.8f, 1}, {0.1f, 0.2f, 0.8f, 1}));
+    addCamera("main", {0, 0, 0}, {0, 0, 0});
+    GameObject* box = addUnlitBox("box", {500, 0, 0}, 2, {0, 1, 0, 1}, "t_small_green");
+    addUnlitBox("post", {502.2f, 1.8f, 0}, 1.6f, {1, 1, 0, 1}, "t_small_yellow");  // always seen
+    GameObject* inset = addCamera("inset", {500, 0, -5}, {0, 0, 0});
+    auto* c = inset->getComponent<Camera>();
+    c->depth = 1;
+    c->rect = {0.05f, 0.7f, 0.125f, 0.2f};  // 20 x 18 pixels: x 8..28, y 9..27 from the top
+    c->clearFlags = CameraClear::Color;
+    c->backgroundColor = {1, 0, 0, 1};
+    auto centre = [](const FrameImage& img) { return meanColor(img, 16, 16, 20, 20); };
+    EXPECT_LT(colorDistance(centre(frame("first")), {0, 1, 0}), 0.1f) << "drawn at once";
+
+    box->setActive(false);
+    int draws[4];
+    glm::vec3 seen[4];
+    for (int k = 0; k < 4; ++k) {
+        const FrameImage img = frame("after" + std::to_string(k));
+        seen[k] = centre(img);
+        draws[k] = renderer->stats().drawCalls;
+        EXPECT_EQ(renderer->stats().cameras, 2);
+    }
+    EXPECT_LT(colorDistance(seen[1], {1, 0, 0}), 0.1f) << "the change shows by the second frame";
+    EXPECT_NE(draws[0], draws[1]) << "one frame of two draws the view";
+    EXPECT_EQ(draws[0], draws[2]);
+    EXPECT_EQ(draws[1], draws[3]);
+
+    c->setEnabled(false);
+    EXPECT_LT(colorDistance(centre(frame("off")), {0.1f, 0.2f, 0.8f}), 0.1f)
+        << "the main view's sky where the view was";
+    box->setActive(true);
+    c->setEnabled(true);
+    EXPECT_LT(colorDistance(centre(frame("back")), {0, 1, 0}), 0.1f)
+        << "a view back on draws its first frame";
+}
+
 using FogRender = RenderFixture;
 
 TEST_F(FogRender, SettingTheSkyChangesTheFogOnDistantThingsToo) {

@@ -272,6 +272,24 @@ struct GlRenderBackend::Impl : UiPainter {
         std::vector<std::vector<GpuBuffer>> buffers;  // [patch][level]
     };
     std::unordered_map<const Terrain*, TerrainEntry> terrains;
+    // A small view's picture of its own (see drawCamera): redrawn every other frame and laid
+    // over the frame in the others.
+    struct ViewEntry {
+        Ref<Camera> camera;
+        GLuint fbo = 0, color = 0, depth = 0;
+        glm::ivec2 size{0};
+        long drawn = -1, shown = -1;  // frames it was last drawn into and shown in
+        void release() {
+            if (fbo) glDeleteFramebuffers(1, &fbo);
+            if (color) glDeleteTextures(1, &color);
+            if (depth) glDeleteRenderbuffers(1, &depth);
+            fbo = color = depth = 0;
+            size = glm::ivec2(0);
+            drawn = -1;
+        }
+    };
+    std::unordered_map<const Camera*, ViewEntry> views;
+    long frameNumber = 0;  // frames drawn, for the small views' turns
     FrameStats* stats = nullptr;
     const RenderScene* scene = nullptr;  // while a frame is drawn
     std::vector<MeshDraw> meshDraws;     // this frame's, kept to reuse their storage
@@ -300,6 +318,7 @@ struct GlRenderBackend::Impl : UiPainter {
         for (auto& [k, t] : terrains)
             for (auto& p : t.buffers)
                 for (auto& b : p) b.release();
+        for (auto& [k, v] : views) v.release();
         particles.release();
         uiBuf.release();
         for (Program* p : std::initializer_list<Program*>{&mesh, &plainMesh, &terrain, &sky,
@@ -842,9 +861,101 @@ struct GlRenderBackend::Impl : UiPainter {
         stats->drawCalls++;
     }
 
+    // The small views laid over another view that clear their whole picture (the extra views)
+    // are drawn into a picture of their own, half of them in one frame and half in the next, before
+    // the frame's large views (so the rasteriser has finished them when they are laid over the
+    // frame, and the driver need not wait for them), and every frame lays each one over the frame
+    // in its camera's turn: their draws cost the software driver's main thread nearly as much as a
+    // large view's, for a few thousand pixels, and a view a frame late is not seen to lag.
+    bool keepsOwnPicture(const Camera& cam, glm::ivec4 px) const {
+        return draw3d_ && px.z > 0 && px.w > 0 && smallView(px) && frameCameras.front() != &cam &&
+               (cam.clearFlags == CameraClear::Sky || cam.clearFlags == CameraClear::Color);
+    }
+
+    void drawOwnPictures(Engine& engine, const std::vector<Camera*>& cams) {
+        int turn = 0;
+        for (Camera* c : cams) {
+            const glm::ivec4 px = c->pixelRect(fboSize);
+            if (!keepsOwnPicture(*c, px)) continue;
+            ViewEntry& v = views[c];
+            if (v.camera.get() != c) {  // a new camera, or another at a freed address
+                v.release();
+                v.camera = Ref<Camera>(c);
+            }
+            v.shown = frameNumber;
+            const bool resized = v.size != glm::ivec2(px.z, px.w);
+            if (!ensureView(v, {px.z, px.w})) continue;
+            if (resized || v.drawn < 0 || (frameNumber + turn) % 2 == 0) {
+                glBindFramebuffer(GL_FRAMEBUFFER, v.fbo);
+                drawView(engine, *c, {0, 0, px.z, px.w});
+                v.drawn = frameNumber;
+            }
+            ++turn;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    }
+
     void drawCamera(Engine& engine, const Camera& cam) {
         const glm::ivec4 px = cam.pixelRect(fboSize);
         if (px.z <= 0 || px.w <= 0) return;
+        const auto it = views.find(&cam);
+        if (!keepsOwnPicture(cam, px) || it == views.end() || it->second.drawn < 0 ||
+            it->second.camera.get() != &cam)
+            return drawView(engine, cam, px);
+        if (it->second.drawn != frameNumber) stats->cameras++;  // drawn in an earlier frame
+        glViewport(px.x, px.y, px.z, px.w);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        presentProgram.use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, it->second.color);
+        glUniform1i(presentProgram.frame, 0);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        stats->drawCalls++;
+    }
+
+    bool ensureView(ViewEntry& v, glm::ivec2 size) {
+        if (v.fbo && v.size == size) return true;
+        v.release();
+        v.size = size;
+        glGenFramebuffers(1, &v.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, v.fbo);
+        glGenTextures(1, &v.color);
+        glBindTexture(GL_TEXTURE_2D, v.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, v.color, 0);
+        glGenRenderbuffers(1, &v.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, v.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, v.depth);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        if (!ok) v.release();
+        return ok;
+    }
+
+    // The views of cameras gone or switched off hold no picture.
+    void dropUnseenViews() {
+        for (auto it = views.begin(); it != views.end();)
+            if (!it->second.camera.get() || it->second.shown < frameNumber - 1) {
+                it->second.release();
+                it = views.erase(it);
+            } else {
+                ++it;
+            }
+    }
+
+    void drawView(Engine& engine, const Camera& cam, glm::ivec4 px) {
         glViewport(px.x, px.y, px.z, px.w);
         glScissor(px.x, px.y, px.z, px.w);
         glEnable(GL_SCISSOR_TEST);
@@ -1043,7 +1154,10 @@ void GlRenderBackend::drawFrame(Engine& engine, const RenderScene& scene, FrameS
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     if (!cams.empty()) g.gatherMeshDraws();
     g.draw3d_ = !cams.empty() && g.frameHas3d(cams) && g.sceneProgramsReady();
+    g.drawOwnPictures(engine, cams);
     for (Camera* c : cams) g.drawCamera(engine, *c);
+    g.dropUnseenViews();
+    ++g.frameNumber;
     if (overlay_) {
         overlay_(engine, g);
         g.flushUi();
