@@ -28,13 +28,15 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/terrain.h"
+#include "platform/render/renderer.h"
 #include "platform/render/sky.h"
+#include "platform/render/texture.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/user_settings.h"
 #include "platform/services/video_ad_client.h"
-#include "platform/vehicle/key_bindings.h"
 #include "platform/ui/graphic.h"
+#include "platform/vehicle/key_bindings.h"
 
 namespace qv {
 
@@ -118,6 +120,20 @@ void GameManager::setBodiesKinematic(const std::vector<Ref<GameObject>>& objects
     for (const auto& o : objects)
         if (GameObject* g = o.get())
             if (auto* rb = g->getComponent<Rigidbody>()) rb->setKinematic(on);
+}
+
+// The level's ground textures are made as its scene loads; start() puts them on the terrain,
+// and the first race frame would otherwise generate them (about 9 ms).
+void GameManager::awake() {
+    Renderer* r = engine().system<Renderer>();
+    if (!r || std::string_view(r->backend().name()) == "null") return;  // nothing is drawn
+    const LevelEntry* entry = levelEntry(LevelLoader::scene);
+    if (!entry) return;
+    if (const TextureSet* set = textureSetNamed(entry->textureSet))
+        for (const std::string& name : *set) {
+            std::string ignored;  // a layer that does not load is reported when it is drawn
+            Assets::load<Texture>(name, ignored);
+        }
 }
 
 void GameManager::start() {

@@ -60,6 +60,7 @@ public:
     static constexpr double kCompleteDelay = 3.0;  // scaled seconds from finish to panel
     static constexpr int kFinishBonus = 5000;
 
+    void awake() override;
     void start() override;
     void fixedUpdate() override;
     void update() override;

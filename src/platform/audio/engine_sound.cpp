@@ -52,12 +52,22 @@ AudioSource* EngineSound::addLoop(const Asset<AudioClip>& clip) {
     return s;
 }
 
-void EngineSound::start() {
+// The clips are made when the car wakes, as its scene loads, so that the first race frame does
+// not synthesise them (the first car's five take about 10 ms); start() takes those still unset.
+void EngineSound::awake() {
+    loadClips();
+}
+
+void EngineSound::loadClips() {
     loadDefault(engineClip, "engine");
     loadDefault(skidClip, "skid");
     loadDefault(landClip, "thump");
     loadDefault(boostClip, "whoosh");
     loadDefault(scrapeClip, "scrape");
+}
+
+void EngineSound::start() {
+    loadClips();
     engine_ = addLoop(engineClip);
     skid_ = addLoop(skidClip);
     engine_->pitch = enginePitch();

@@ -41,11 +41,13 @@ public:
     AudioSource* engineSource() const { return engine_.get(); }
     AudioSource* skidSource() const { return skid_.get(); }
 
+    void awake() override;
     void start() override;
     void update() override;
     static void describe(ClassInfo<EngineSound>& c);
 
 private:
+    void loadClips();
     AudioSource* addLoop(const Asset<AudioClip>& clip);
     Ref<AudioSource> engine_, skid_;
     float airTime_ = 0;

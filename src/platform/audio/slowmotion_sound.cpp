@@ -12,11 +12,19 @@ bool isSlowMotion(double scale) {
 }
 }  // namespace
 
+void SlowMotionSound::loadClip() {
+    if (clip) return;
+    std::string ignored;
+    clip = Assets::load<AudioClip>("swell", ignored);
+}
+
+// Made as the scene loads, not in the first race frame.
+void SlowMotionSound::awake() {
+    loadClip();
+}
+
 void SlowMotionSound::start() {
-    if (!clip) {
-        std::string ignored;
-        clip = Assets::load<AudioClip>("swell", ignored);
-    }
+    loadClip();
     source_ = gameObject().addComponent<AudioSource>();
     wasSlow_ = isSlowMotion(engine().timeScale());
 }

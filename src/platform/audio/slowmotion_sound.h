@@ -12,11 +12,13 @@ public:
     Asset<AudioClip> clip;  // empty: the sound asset "swell"
     float volume = 1.0f;
 
+    void awake() override;
     void start() override;
     void update() override;
     static void describe(ClassInfo<SlowMotionSound>& c);
 
 private:
+    void loadClip();
     Ref<AudioSource> source_;
     bool wasSlow_ = false;
 };

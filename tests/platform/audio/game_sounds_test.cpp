@@ -62,6 +62,32 @@ protected:
     EngineSound* car = nullptr;
 };
 
+// A car's clips are made when it wakes, as its scene loads, not in the first race frame; a clip
+// the scene names is kept, and one woken later (the player's car, switched on at the start)
+// has its clips at once too.
+TEST(GameSoundClips, AreMadeWhenTheirObjectWakesNotInItsFirstFrame) {
+    registerAllTypes();
+    Assets::setRoot(QV_SOURCE_ASSETS);
+    Engine engine;
+    GameObject* o = engine.createObject("car");
+    auto* sound = o->addComponent<EngineSound>();
+    auto* swell = o->addComponent<SlowMotionSound>();
+    EXPECT_TRUE(sound->engineClip && sound->skidClip && sound->landClip && sound->boostClip &&
+                sound->scrapeClip);
+    EXPECT_TRUE(swell->clip);
+    EXPECT_FALSE(sound->started()) << "no frame has run";
+
+    GameObject* later = engine.createObject("player");
+    later->setActive(false);
+    auto* own = later->addComponent<EngineSound>();
+    std::string err;
+    own->engineClip = Assets::load<AudioClip>("thump", err);
+    EXPECT_FALSE(own->skidClip) << "asleep, it has made nothing";
+    later->setActive(true);
+    EXPECT_TRUE(own->skidClip);
+    EXPECT_EQ(own->engineClip.name(), "thump") << "the clip it was given stays";
+}
+
 TEST_F(EngineSoundEvents, SkidPlaysOnlyWhileSlidingOnTheGround) {
     AudioSource* skid = car->skidSource();
     ASSERT_TRUE(skid && skid->clip);
