@@ -623,8 +623,9 @@ struct GlRenderBackend::Impl : UiPainter {
         if (translucent && translucentMeshes_ == 0) return;
         const bool small = smallView(px);
         const float minPixels = small ? 3.0f : 0.0f;
-        // ... and what starts further off than kSmallViewReach, a few pixels there at most.
-        constexpr float kSmallViewReach = 300.0f;
+        // ... and what starts further off than kSmallViewReach, a few pixels there at most (a
+        // rail or a ramp's marks under one in a view 90 pixels tall; the ground still shows).
+        constexpr float kSmallViewReach = 150.0f;
         // Pixels per unit of radius at unit distance: half the view's height over tan(fov/2).
         const float pixelsPerSlope =
             0.5f * float(px.w) / std::tan(glm::radians(std::max(cam.fieldOfView, 1.0f)) * 0.5f);
