@@ -13,8 +13,8 @@
 #include "level/course/car_body.h"
 #include "level/course/course_mesh.h"
 #include "level/course/course_progress.h"
-#include "level/course/opponent_pace.h"
 #include "level/course/course_theme.h"
+#include "level/course/opponent_pace.h"
 #include "level/course/stunt_dressing.h"
 #include "level/course/stunt_track.h"
 #include "level/course/track_gravity.h"
@@ -701,8 +701,10 @@ public:
     struct Stretch {
         std::shared_ptr<Mesh> road = std::make_shared<Mesh>(), sides = std::make_shared<Mesh>(),
                               rails = std::make_shared<Mesh>();
-        // Further off, the rails without posts and with one band every four samples.
+        // Further off, the rails without posts and with one band every four samples, and the
+        // sides with one skirt every four samples and half-pipe walls of two facets.
         std::shared_ptr<Mesh> railsFar = std::make_shared<Mesh>();
+        std::shared_ptr<Mesh> sidesFar = std::make_shared<Mesh>();
     };
 
     RoadLayer(const CourseBuilder& course, float width, bool rails)
@@ -717,6 +719,7 @@ public:
                 surface(st, i, s[i], s[i + 1]);
         }
         for (CoarseRail& c : coarse_) closeCoarse(c);
+        for (CoarseSkirt& c : skirts_) closeSkirt(c);
     }
 
     std::vector<Stretch> stretches = std::vector<Stretch>(1);
@@ -744,6 +747,34 @@ private:
         c.to = rb;
         c.last = i;
         if (++c.samples == 4) closeCoarse(c);
+    }
+
+    // One side's far skirt while it is laid, like the far rail band: from the first sample's
+    // edge to the last's, down to the ground under each end.
+    struct CoarseSkirt {
+        bool open = false;
+        std::size_t stretch = 0, last = 0, samples = 0;
+        glm::vec3 fromTop{0}, fromFoot{0}, toTop{0}, toFoot{0}, out{0};
+    };
+    CoarseSkirt skirts_[2];
+
+    void coarseSkirt(std::size_t i, int side, glm::vec3 ta, glm::vec3 fa, glm::vec3 tb,
+                     glm::vec3 fb, glm::vec3 out) {
+        CoarseSkirt& c = skirts_[side < 0 ? 0 : 1];
+        if (c.open && (c.stretch != i / kStretchSamples || c.last + 1 != i)) closeSkirt(c);
+        if (!c.open) c = {true, i / kStretchSamples, i, 0, ta, fa, ta, fa, out};
+        c.toTop = tb;
+        c.toFoot = fb;
+        c.last = i;
+        if (++c.samples == 4) closeSkirt(c);
+    }
+
+    void closeSkirt(CoarseSkirt& c) {
+        if (!c.open) return;
+        c.open = false;
+        stretches[c.stretch].sidesFar->addQuad(
+            c.fromTop, c.toTop, c.toFoot, c.fromFoot, c.out,
+            {glm::length(c.toTop - c.fromTop) / 4, (c.fromTop.y - c.fromFoot.y) / 4});
     }
 
     void closeCoarse(CoarseRail& c) {
@@ -776,7 +807,8 @@ private:
         const float down =
             edge.centre.y - course_.groundHeight(edge.centre.x, edge.centre.z) + 0.5f;
         const glm::vec3 out = a.gap ? -edge.forward : edge.forward;
-        st.sides->addQuad(l, r, r - glm::vec3(0, down, 0), l - glm::vec3(0, down, 0), out);
+        for (Mesh* m : {st.sides.get(), st.sidesFar.get()})
+            m->addQuad(l, r, r - glm::vec3(0, down, 0), l - glm::vec3(0, down, 0), out);
     }
 
     // Asphalt between two samples, and each side's skirt and rail.
@@ -827,11 +859,18 @@ private:
             else
                 colliderQuad(p0, q0, q1, p1);
         }
+        for (int f = 0; f < facets; f += facets / 2) {
+            const glm::vec3 p0 = at(a, ea, ka, f), p1 = at(a, ea, ka, f + facets / 2);
+            const glm::vec3 q0 = at(b, eb, kb, f), q1 = at(b, eb, kb, f + facets / 2);
+            const glm::vec3 inward = glm::normalize(glm::cross(q0 - p0, p1 - p0)) * float(side);
+            st.sidesFar->addQuad(p0, q0, q1, p1, inward, {glm::length(q0 - p0) / 4, 0.5f});
+        }
         const glm::vec3 topA = at(a, ea, ka, facets), topB = at(b, eb, kb, facets);
         const float ga = course_.groundHeight(topA.x, topA.z) - 0.3f;
         const float gb = course_.groundHeight(topB.x, topB.z) - 0.3f;
-        st.sides->addQuad(topA, topB, glm::vec3(topB.x, gb, topB.z), glm::vec3(topA.x, ga, topA.z),
-                          a.right * float(side));
+        for (Mesh* m : {st.sides.get(), st.sidesFar.get()})
+            m->addQuad(topA, topB, glm::vec3(topB.x, gb, topB.z), glm::vec3(topA.x, ga, topA.z),
+                       a.right * float(side));
     }
 
     // Elevated road: a thin deck with open sides, a pillar under it every 16 m.
@@ -839,17 +878,20 @@ private:
         const glm::vec3 drop(0, 0.8f, 0);
         const PathSample& b = course_.path().samples()[i + 1];
         const glm::vec3 bl = b.centre - b.across * half_, br = b.centre + b.across * half_;
-        st.sides->addQuad(al, bl, bl - drop, al - drop, -a.right);
-        st.sides->addQuad(br, ar, ar - drop, br - drop, a.right);
-        st.sides->addQuad(al - drop, bl - drop, br - drop, ar - drop, {0, -1, 0});
+        for (Mesh* m : {st.sides.get(), st.sidesFar.get()}) {
+            m->addQuad(al, bl, bl - drop, al - drop, -a.right);
+            m->addQuad(br, ar, ar - drop, br - drop, a.right);
+            m->addQuad(al - drop, bl - drop, br - drop, ar - drop, {0, -1, 0});
+        }
         if (i % 8 != 0) return;
         const float ground = course_.groundHeight(a.centre.x, a.centre.z) - 0.5f;
         const float top = a.centre.y - 0.8f;
         if (top - ground < 1.0f) return;
         for (int side = -1; side <= 1; side += 2) {
             const glm::vec3 foot = a.centre + a.right * (float(side) * half_ * 0.55f);
-            meshgen::addBox(*st.sides, glm::vec3(foot.x, (top + ground) * 0.5f, foot.z),
-                            {1.4f, top - ground, 1.4f}, headingRotation(a.forward));
+            for (Mesh* m : {st.sides.get(), st.sidesFar.get()})
+                meshgen::addBox(*m, glm::vec3(foot.x, (top + ground) * 0.5f, foot.z),
+                                {1.4f, top - ground, 1.4f}, headingRotation(a.forward));
         }
     }
 
@@ -860,6 +902,8 @@ private:
         const float gb = std::min(tb.y - 0.6f, course_.groundHeight(tb.x, tb.z) - 0.3f);
         st.sides->addQuad(ta, tb, glm::vec3(tb.x, gb, tb.z), glm::vec3(ta.x, ga, ta.z),
                           a.right * float(side), {glm::length(tb - ta) / 4, (ta.y - ga) / 4});
+        coarseSkirt(i, side, ta, glm::vec3(ta.x, ga, ta.z), tb, glm::vec3(tb.x, gb, tb.z),
+                    a.right * float(side));
         if (!withRails_) return;
         const glm::vec3 off = a.right * (float(side) * 0.15f);
         const glm::vec3 up(0, kRailHeight, 0);
@@ -978,8 +1022,16 @@ void CourseBuilder::buildRoad(const Json& d) {
     for (auto& st : layer.stretches) {
         if (!st.road->vertices.empty())
             meshObject("Asphalt", roadObj, "course_road", glm::vec4(1), st.road);
-        if (!st.sides->vertices.empty())
-            meshObject("Sides", roadObj, "course_concrete", glm::vec4(1), st.sides);
+        if (!st.sides->vertices.empty()) {
+            GameObject* sides =
+                meshObject("Sides", roadObj, "course_concrete", glm::vec4(1), st.sides);
+            // A skirt every four samples (8 m) strays from the road's edge by a few centimetres
+            // on the tightest bends: under a pixel from 180 m on. (A deck on pillars has no
+            // fewer triangles far off.)
+            if (st.sidesFar->triangleCount() < st.sides->triangleCount())
+                sides->getComponent<MeshFilter>()->lods = {
+                    {180.0f, st.sidesFar->triangleCount(), st.sidesFar}};
+        }
         if (withRails && !st.rails->vertices.empty()) {
             GameObject* rails = meshObject("Rails", roadObj, "course_rail", glm::vec4(1), st.rails);
             // Posts are 0.15 m across and the bands 0.5 m high: half a pixel at about 180 m and

@@ -101,6 +101,24 @@ TEST_P(CourseTest, BuildsAPlayableRoad) {
     GameObject* road = engine.find("Course/Road");
     ASSERT_NE(road, nullptr);
     EXPECT_EQ(road->tag(), "road");
+    // Its sides and rails are drawn from far off by stand-ins of fewer triangles that keep to
+    // where the near meshes are (a misplaced one would show a skirt or band across the field).
+    int withStandIns = 0;
+    for (const Transform* t : road->transform().children()) {
+        const std::string& name = t->gameObject().name();
+        if (name != "Sides" && name != "Rails") continue;
+        MeshFilter* f = t->gameObject().getComponent<MeshFilter>();
+        ASSERT_TRUE(f && f->mesh()) << name;
+        if (f->lods.empty()) continue;  // a deck on pillars is as simple from far off
+        const MeshFilter::Lod& far = f->lods.front();
+        ASSERT_TRUE(far.mesh) << name;
+        EXPECT_LT(far.mesh->triangleCount(), f->mesh()->triangleCount()) << name;
+        const glm::vec3 lo = f->mesh()->boundsMin() - 0.5f, hi = f->mesh()->boundsMax() + 0.5f;
+        EXPECT_TRUE(glm::all(glm::greaterThanEqual(far.mesh->boundsMin(), lo))) << name;
+        EXPECT_TRUE(glm::all(glm::lessThanEqual(far.mesh->boundsMax(), hi))) << name;
+        ++withStandIns;
+    }
+    EXPECT_GT(withStandIns, 10);
 }
 
 TEST_P(CourseTest, RoadColliderUnderEveryWaypoint) {
