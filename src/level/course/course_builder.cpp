@@ -925,13 +925,24 @@ private:
 };
 
 // Props are batched per cell of the ground, so the renderer can leave out the cells that are
-// behind the camera: one draw per batch of the theme per cell. Cells are 300 m across: at 150 m
-// a view held twice as many draws of a few dozen triangles each for no fewer triangles drawn.
+// behind the camera: one mesh, and one draw, per material of the theme's batches per cell, each
+// batch's colour carried by its vertices. Cells are 300 m across: at 150 m a view held twice as
+// many draws of a few dozen triangles each for no fewer triangles drawn.
 class PropScatter {
 public:
+    // Per cell, a mesh for each batch that is the first of its material (the others share it).
     using Cells = std::map<std::pair<int, int>, std::vector<std::shared_ptr<Mesh>>>;
 
-    PropScatter(const CourseTheme& theme, unsigned seed) : theme_(theme), rng_(seed) {}
+    PropScatter(const CourseTheme& theme, unsigned seed) : theme_(theme), rng_(seed) {
+        for (std::size_t b = 0; b < theme.batches.size(); ++b) {
+            std::size_t first = 0;
+            while (theme.batches[first].material != theme.batches[b].material) ++first;
+            meshOf_.push_back(first);  // the first batch of b's material (b itself at most)
+        }
+    }
+
+    // The index of the mesh (in a cell's list) batch `b` is laid into.
+    std::size_t meshOf(std::size_t b) const { return meshOf_[b]; }
 
     // Up to `count` props at random on the terrain square from `origin`, none nearer the road
     // than `clear`; four tries per prop. Returns how many were placed.
@@ -956,6 +967,7 @@ public:
 
 private:
     static constexpr float kCellSize = 300.0f;
+    std::vector<std::size_t> meshOf_;
 
     float u01() { return unit_(rng_); }
 
@@ -972,8 +984,11 @@ private:
     void addProp(std::vector<std::shared_ptr<Mesh>>& cell, glm::vec3 base, unsigned seed) {
         const float k = 0.7f + 0.6f * u01();
         const float pick = u01();
-        for (const PropPart& part : theme_.kindAt(pick).parts)
-            addPart(part, *cell[part.batch], base, k, seed);
+        for (const PropPart& part : theme_.kindAt(pick).parts) {
+            Mesh& m = *cell[meshOf_[part.batch]];
+            addPart(part, m, base, k, seed);
+            m.paintNew(theme_.batches[part.batch].color);
+        }
     }
 
     void addPart(const PropPart& part, Mesh& m, glm::vec3 base, float k, unsigned seed) {
@@ -1063,12 +1078,16 @@ void CourseBuilder::buildProps(const Json& d) {
     PropScatter scatter(*theme_, d.value("seed", 1u) * 7919u + 17u);
     propCount_ = scatter.scatter(*this, terrainOrigin_, t->size.x, width_ * 0.5f + 9.0f, count);
     GameObject* props = engine().createObject("Props", root_);
+    // A mesh is named by the batches laid into it ("Trunks+Foliage+Rocks").
+    std::vector<std::string> names(theme_->batches.size());
+    for (std::size_t b = 0; b < theme_->batches.size(); ++b) {
+        std::string& name = names[scatter.meshOf(b)];
+        name += (name.empty() ? "" : "+") + theme_->batches[b].name;
+    }
     for (auto& [key, meshes] : scatter.cells)
-        for (std::size_t b = 0; b < meshes.size(); ++b) {
-            const PropBatch& batch = theme_->batches[b];
+        for (std::size_t b = 0; b < meshes.size(); ++b)
             if (!meshes[b]->vertices.empty())
-                meshObject(batch.name, props, batch.material, batch.color, meshes[b]);
-        }
+                meshObject(names[b], props, theme_->batches[b].material, glm::vec4(1), meshes[b]);
 }
 
 void CourseBuilder::buildFinish() {

@@ -35,6 +35,11 @@ void Mesh::addQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3
     addTriangle(a, c, d, {0, 0}, {s.x, s.y}, {0, s.y}, outward);
 }
 
+void Mesh::paintNew(glm::vec4 color) {
+    colors.resize(vertices.size(), color);
+    changed();
+}
+
 void Mesh::updateBounds() const {
     if (boundsVersion_ == version_) return;
     boundsVersion_ = version_;

@@ -19,6 +19,10 @@ class Mesh {
 public:
     Mesh();
     std::vector<MeshVertex> vertices;  // three per triangle
+    // A colour per vertex, multiplied into the material's and the renderer's: empty (white
+    // throughout) or one for each of `vertices`, kept so by whoever fills them. Props of several
+    // colours share one mesh, and one draw, this way.
+    std::vector<glm::vec4> colors;
 
     // Adds a triangle facing `outward` (its winding is fixed to match); a zero vector keeps
     // the given winding.
@@ -27,7 +31,9 @@ public:
     // Quad a-b-c-d in order around its edge.
     void addQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward,
                  glm::vec2 uvScale = glm::vec2(1));
-    void clear() { vertices.clear(), changed(); }
+    void clear() { vertices.clear(), colors.clear(), changed(); }
+    // Gives the vertices added since the colours were last set (all, the first time) `color`.
+    void paintNew(glm::vec4 color);
     // Call after editing `vertices` so the GPU copy is refreshed.
     void changed() { ++version_; }
 

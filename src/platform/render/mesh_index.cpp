@@ -8,15 +8,16 @@ namespace qv {
 
 namespace {
 
+// Position, normal and UV (the eight floats of a MeshVertex), then the colour.
 struct VertexBits {
-    std::uint32_t w[8];
+    std::uint32_t w[12];
     bool operator==(const VertexBits& o) const { return std::memcmp(w, o.w, sizeof w) == 0; }
 };
-static_assert(sizeof(MeshVertex) == sizeof(VertexBits));
+static_assert(sizeof(MeshVertex) == 8 * sizeof(std::uint32_t));
 
 struct VertexBitsHash {
     std::size_t operator()(const VertexBits& v) const {
-        std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the eight words
+        std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the words
         for (std::uint32_t x : v.w) h = (h ^ x) * 1099511628211ull;
         return std::size_t(h);
     }
@@ -41,18 +42,27 @@ std::uint32_t normalKey(float f) {
 
 }  // namespace
 
-IndexedVertices indexVertices(const std::vector<MeshVertex>& list) {
+IndexedVertices indexVertices(const std::vector<MeshVertex>& list,
+                              const std::vector<glm::vec4>& colors) {
     IndexedVertices out;
+    const bool coloured = !colors.empty() && colors.size() == list.size();
     out.indices.reserve(list.size());
     out.vertices.reserve(list.size() / 2);
+    if (coloured) out.colors.reserve(list.size() / 2);
     std::unordered_map<VertexBits, std::uint32_t, VertexBitsHash> seen;
     seen.reserve(list.size());
-    for (const MeshVertex& v : list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const MeshVertex& v = list[i];
+        const glm::vec4 c = coloured ? colors[i] : glm::vec4(1);
         const VertexBits bits{{bitsOf(v.position.x), bitsOf(v.position.y), bitsOf(v.position.z),
                                normalKey(v.normal.x), normalKey(v.normal.y), normalKey(v.normal.z),
-                               bitsOf(v.uv.x), bitsOf(v.uv.y)}};
+                               bitsOf(v.uv.x), bitsOf(v.uv.y), bitsOf(c.r), bitsOf(c.g),
+                               bitsOf(c.b), bitsOf(c.a)}};
         auto [it, added] = seen.try_emplace(bits, std::uint32_t(out.vertices.size()));
-        if (added) out.vertices.push_back(v);
+        if (added) {
+            out.vertices.push_back(v);
+            if (coloured) out.colors.push_back(c);
+        }
         out.indices.push_back(it->second);
     }
     return out;

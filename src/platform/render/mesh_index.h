@@ -13,9 +13,12 @@ namespace qv {
 
 struct IndexedVertices {
     std::vector<MeshVertex> vertices;    // distinct, in order of first use
+    std::vector<glm::vec4> colors;       // theirs, when the list came with colours
     std::vector<std::uint32_t> indices;  // three per triangle, in the list's order
 };
 
-IndexedVertices indexVertices(const std::vector<MeshVertex>& triangleList);
+// `colors` is empty or one per vertex of the list; corners of different colours stay apart.
+IndexedVertices indexVertices(const std::vector<MeshVertex>& triangleList,
+                              const std::vector<glm::vec4>& colors = {});
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "game_data/level_catalogue.h"
@@ -333,7 +334,8 @@ TEST_F(CourseDescription, BuildsWithoutPropsWhenItsThemeIsBad) {
 }
 
 TEST_F(CourseDescription, PropsComeInTheThemesBatches) {
-    // The city theme's buildings and trees, each batch drawn with its own material and colour.
+    // The city theme's buildings and trees: one mesh per material of its batches in a cell,
+    // named by the batches laid into it, each batch's colour carried by its vertices.
     course1.erase("place");
     course1["theme"] = "city";
     CourseBuilder* b = builder();
@@ -344,19 +346,35 @@ TEST_F(CourseDescription, PropsComeInTheThemesBatches) {
     ASSERT_TRUE(city) << error;
     GameObject* props = engine.find("Course/Props");
     ASSERT_NE(props, nullptr);
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"Trunks+Foliage", {"Trunks", "Foliage"}}, {"Buildings", {"Buildings"}}};
     std::set<std::string> seen;
+    std::set<std::string> coloursSeen;
     for (Transform* child : props->transform().children()) {
         const std::string& name = child->gameObject().name();
-        auto batch = std::find_if(city->batches.begin(), city->batches.end(),
-                                  [&](const PropBatch& pb) { return pb.name == name; });
-        ASSERT_NE(batch, city->batches.end()) << "an object of no batch: " << name;
-        auto* r = child->gameObject().getComponent<MeshRenderer>();
-        ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->sharedMaterial.name(), batch->material);
-        EXPECT_EQ(r->color, batch->color);
+        const auto it = expected.find(name);
+        ASSERT_NE(it, expected.end()) << "an object of no batch: " << name;
+        std::map<std::string, glm::vec4> colours;  // of its batches
+        for (const PropBatch& pb : city->batches)
+            if (std::find(it->second.begin(), it->second.end(), pb.name) != it->second.end()) {
+                colours[pb.name] = pb.color;
+                auto* r = child->gameObject().getComponent<MeshRenderer>();
+                ASSERT_NE(r, nullptr);
+                EXPECT_EQ(r->sharedMaterial.name(), pb.material) << name;
+                EXPECT_EQ(r->color, glm::vec4(1)) << name;
+            }
+        const Mesh& m = *child->gameObject().getComponent<MeshFilter>()->mesh();
+        ASSERT_EQ(m.colors.size(), m.vertices.size()) << name;
+        for (const glm::vec4& c : m.colors) {
+            const auto of = std::find_if(colours.begin(), colours.end(),
+                                         [&](const auto& kv) { return kv.second == c; });
+            ASSERT_NE(of, colours.end()) << name << ": a colour of none of its batches";
+            coloursSeen.insert(of->first);
+        }
         seen.insert(name);
     }
-    EXPECT_EQ(seen, (std::set<std::string>{"Buildings", "Trunks", "Foliage"}));
+    EXPECT_EQ(seen, (std::set<std::string>{"Buildings", "Trunks+Foliage"}));
+    EXPECT_EQ(coloursSeen, (std::set<std::string>{"Buildings", "Trunks", "Foliage"}));
     const Terrain* terrain = engine.find("Course/Terrain")->getComponent<Terrain>();
     EXPECT_EQ(terrain->textureLayers, city->terrainLayers);
 }

@@ -433,17 +433,36 @@ TEST(MeshTest, IndexingSharesOnlyIdenticalCornersAndKeepsTheTriangles) {
         {"plane 3x3: a shared grid", Mesh::plane({4, 4}, 3), 16},
         {"wedge: three quads, two triangles", Mesh::wedge({1, 1, 2}), 3 * 4 + 2 * 3},
         {"fold: no corner shared", std::make_shared<Mesh>(bent), 6},
+        {"plane of one colour: shared as before", nullptr, 16},
+        {"plane of two colours: the seam's corners twice", nullptr, 16 + 4},
     };
-    for (const Case& c : cases) {
-        const IndexedVertices iv = indexVertices(c.mesh->vertices);
+    // A 3x3 plane whose left third is red: the four corners on the seam are kept apart.
+    auto painted = [](bool twoColours) {
+        auto m = Mesh::plane({4, 4}, 3);
+        m->colors.assign(m->vertices.size(), glm::vec4(1));
+        if (twoColours)
+            for (std::size_t t = 0; t < m->vertices.size(); t += 3) {
+                const float x = (m->vertices[t].position.x + m->vertices[t + 1].position.x +
+                                 m->vertices[t + 2].position.x) / 3;
+                if (x < -2.0f / 3) m->colors[t] = m->colors[t + 1] = m->colors[t + 2] = {1, 0, 0, 1};
+            }
+        return m;
+    };
+    for (const Case& given : cases) {
+        Case c = given;
+        if (!c.mesh) c.mesh = painted(c.distinct != 16);
+        const IndexedVertices iv = indexVertices(c.mesh->vertices, c.mesh->colors);
         ASSERT_EQ(iv.indices.size(), c.mesh->vertices.size()) << c.what;
         EXPECT_EQ(iv.vertices.size(), c.distinct) << c.what;
+        EXPECT_EQ(iv.colors.size(), c.mesh->colors.empty() ? 0 : iv.vertices.size()) << c.what;
         for (std::size_t i = 0; i < iv.indices.size(); ++i) {
             ASSERT_LT(iv.indices[i], iv.vertices.size()) << c.what;
             const MeshVertex& a = iv.vertices[iv.indices[i]];
             const MeshVertex& b = c.mesh->vertices[i];
             EXPECT_TRUE(a.position == b.position && a.uv == b.uv) << c.what << ", corner " << i;
             EXPECT_LT(glm::distance(a.normal, b.normal), 1e-4f) << c.what << ", corner " << i;
+            if (!iv.colors.empty())
+                EXPECT_EQ(iv.colors[iv.indices[i]], c.mesh->colors[i]) << c.what << ", corner " << i;
         }
     }
     EXPECT_TRUE(indexVertices({}).vertices.empty());

@@ -268,6 +268,33 @@ TEST_F(SceneRender2, SmallViewsLeaveOutWhatTheyWouldHardlyShow) {
     }
 }
 
+// A mesh's vertex colours tint what it draws, with a texture or without; one that loses them
+// draws in its material's colour again.
+TEST_F(SceneRender2, VertexColoursTintTheMeshAndLosingThemLeavesItsOwnColour) {
+    addCamera("cam", {0, 0, -6}, {0, 0, 0});
+    GameObject* box = addUnlitBox("box", {0, 0, 0}, 2, {1, 1, 1, 1}, "t_tint_white");
+    auto mesh = Mesh::box(glm::vec3(2));
+    mesh->paintNew({1, 0, 0, 1});
+    box->getComponent<MeshFilter>()->setMesh(mesh);
+    EXPECT_LT(colorDistance(meanColor(frame("plain"), 76, 41, 84, 49), {1, 0, 0}), 0.04f);
+    // The same with a texture of plain white: the textured program tints alike.
+    auto white = std::make_shared<Texture>();
+    TextureImage px;
+    px.width = px.height = 1;
+    px.rgba = {255, 255, 255, 255};
+    white->mips = {px};
+    auto mat = std::make_shared<Material>();
+    mat->mainTexture = Assets::put<Texture>("t_tint_tex", white);
+    mat->unlit = true;
+    box->getComponent<MeshRenderer>()->sharedMaterial = Assets::put<Material>("t_tint_mat", mat);
+    mesh->colors.assign(mesh->vertices.size(), {0, 1, 0, 1});
+    mesh->changed();
+    EXPECT_LT(colorDistance(meanColor(frame("textured"), 76, 41, 84, 49), {0, 1, 0}), 0.04f);
+    mesh->colors.clear();
+    mesh->changed();
+    EXPECT_LT(colorDistance(meanColor(frame("none"), 76, 41, 84, 49), {1, 1, 1}), 0.04f);
+}
+
 // A see-through mesh (a ghost car) is blended over what lies behind it, even when it comes
 // first in the lists, and hides nothing: a solid box behind it still shows through.
 TEST_F(SceneRender2, ASeeThroughMeshBlendsOverWhatIsBehindIt) {

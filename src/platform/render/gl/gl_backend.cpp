@@ -162,6 +162,10 @@ bool buildProgram(P& p, const char* vs, const char* fs, const char* what, std::s
     return true;
 }
 
+// Vertex attributes by location: position, normal, UV (or layer weights), colour.
+constexpr GLuint kColorAttribute = 3;
+constexpr int kVertexAttributes = 4;
+
 struct GpuBuffer {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei count = 0;     // vertices drawn (indices when there is an index buffer)
@@ -375,6 +379,9 @@ struct GlRenderBackend::Impl : UiPainter {
                           "present", error))
             return false;
         glGenVertexArrays(1, &emptyVao);
+        // A mesh without colours of its own reads white (see Mesh::colors): the current value
+        // of an attribute a vertex array leaves off is the context's, so set once.
+        glVertexAttrib4f(kColorAttribute, 1, 1, 1, 1);
         const std::uint8_t px[4] = {255, 255, 255, 255};
         glGenTextures(1, &white);
         glBindTexture(GL_TEXTURE_2D, white);
@@ -462,6 +469,9 @@ struct GlRenderBackend::Impl : UiPainter {
             offset += components * int(sizeof(float));
             ++loc;
         }
+        // A buffer sent again with fewer values per vertex (a mesh that lost its colours) reads
+        // the constant default of those it no longer has.
+        for (; loc < kVertexAttributes; ++loc) glDisableVertexAttribArray(loc);
         b.count = count;
     }
 
@@ -473,9 +483,20 @@ struct GlRenderBackend::Impl : UiPainter {
             e.mesh = m;
             e.version = m->version();
             if (stats) stats->uploads++;
-            const IndexedVertices iv = indexVertices(m->vertices);
-            upload(e.buf, iv.vertices.data(), iv.vertices.size() * sizeof(MeshVertex),
-                   GLsizei(iv.vertices.size()), {{3, 0}, {3, 0}, {2, 0}}, sizeof(MeshVertex));
+            const IndexedVertices iv = indexVertices(m->vertices, m->colors);
+            if (iv.colors.empty()) {
+                upload(e.buf, iv.vertices.data(), iv.vertices.size() * sizeof(MeshVertex),
+                       GLsizei(iv.vertices.size()), {{3, 0}, {3, 0}, {2, 0}}, sizeof(MeshVertex));
+            } else {
+                struct Coloured {
+                    MeshVertex v;
+                    glm::vec4 color;
+                };
+                std::vector<Coloured> cv(iv.vertices.size());
+                for (std::size_t i = 0; i < cv.size(); ++i) cv[i] = {iv.vertices[i], iv.colors[i]};
+                upload(e.buf, cv.data(), cv.size() * sizeof(Coloured), GLsizei(cv.size()),
+                       {{3, 0}, {3, 0}, {2, 0}, {4, 0}}, sizeof(Coloured));
+            }
             if (!e.buf.ebo) glGenBuffers(1, &e.buf.ebo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.buf.ebo);  // kept by the bound vertex array
             if (iv.vertices.size() <= 0xffff) {

@@ -32,14 +32,18 @@ std::string shaderPrelude(bool gles) {
     "    return mix(c, uFog.rgb, clamp(f, 0.0, 1.0));\n"    \
     "}\n"
 
+// A vertex's colour (aColor, white for meshes without) tints the light it passes on, and an
+// unlit material passes the tint alone.
 const char* const kMeshVertex =
     "layout(location = 0) in vec3 aPos;\n"
     "layout(location = 1) in vec3 aNormal;\nlayout(location = 2) in vec2 aUv;\n"
+    "layout(location = 3) in vec4 aColor;\n"
     "uniform mat4 uModel;\nuniform mat4 uViewProj;\nuniform mat3 uNormalMat;\n"
-    "uniform vec4 uUvTransform;\nout vec3 vLight;\nout vec2 vUv;\n" QV_VERTEX_LIGHTING R"(
+    "uniform vec4 uUvTransform;\nuniform float uUnlit;\nout vec3 vLight;\nout vec2 vUv;\n"
+    QV_VERTEX_LIGHTING R"(
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
-    vLight = lightFor(normalize(uNormalMat * aNormal));
+    vLight = mix(lightFor(normalize(uNormalMat * aNormal)), vec3(1.0), uUnlit) * aColor.rgb;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     gl_Position = uViewProj * w;
 }
@@ -47,12 +51,11 @@ void main() {
 
 const char* const kMeshFragment =
     "in vec3 vLight;\nin vec2 vUv;\n"
-    "uniform sampler2D uTex;\nuniform vec4 uColor;\nuniform float uUnlit;\n"
+    "uniform sampler2D uTex;\nuniform vec4 uColor;\n"
     "out vec4 fragColor;\n" QV_FOG R"(
 void main() {
     vec4 base = texture(uTex, vUv) * uColor;
-    vec3 c = mix(base.rgb * vLight, base.rgb, uUnlit);
-    fragColor = vec4(fogged(c), base.a);
+    fragColor = vec4(fogged(base.rgb * vLight), base.a);
 }
 )";
 
@@ -62,12 +65,13 @@ void main() {
 const char* const kPlainMeshVertex =
     "layout(location = 0) in vec3 aPos;\n"
     "layout(location = 1) in vec3 aNormal;\n"
+    "layout(location = 3) in vec4 aColor;\n"
     "uniform mat4 uModel;\nuniform mat4 uViewProj;\nuniform mat3 uNormalMat;\n"
     "uniform vec4 uColor;\nuniform float uUnlit;\nout vec3 vColor;\n" QV_VERTEX_LIGHTING R"(
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vec3 light = lightFor(normalize(uNormalMat * aNormal));
-    vColor = mix(uColor.rgb * light, uColor.rgb, uUnlit);
+    vColor = mix(light, vec3(1.0), uUnlit) * uColor.rgb * aColor.rgb;
     gl_Position = uViewProj * w;
 }
 )";
