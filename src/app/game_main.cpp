@@ -169,8 +169,10 @@ int startScene(Engine& engine, const Options& opt) {
         std::fprintf(stderr, "quorvane: cannot start scene '%s'\n", start.c_str());
         return 2;
     }
-    // Buffers, textures and the driver's shader builds now, not in the first frame.
+    // Buffers, textures, the driver's shader builds and the road's collision shapes now, not in
+    // the first frames.
     if (Renderer* r = engine.system<Renderer>()) r->prepare();
+    if (PhysicsWorld* p = engine.system<PhysicsWorld>()) p->prepare();
     return 0;
 }
 

@@ -102,6 +102,11 @@ struct ColliderRec {
     std::unique_ptr<btCollisionObject> object;
     std::unique_ptr<ShapeHolder> shape;
     btTransform relToBody = btTransform::getIdentity();  // trigger on a body: pose in body frame
+    // A static triangle mesh's shape built during the load (see PhysicsWorld::prepare), taken by
+    // the first build when the collider is still standalone at that shape version and scale.
+    std::unique_ptr<ShapeHolder> prepared;
+    unsigned preparedVersion = 0;
+    glm::vec3 preparedScale{1.0f};
 };
 
 struct BodyRec {
@@ -209,6 +214,7 @@ struct PhysicsWorldImpl {
     void buildBody(BodyRec& b);
     void destroyBody(BodyRec& b);
     void buildStandalone(ColliderRec& c);
+    void prepareShapes();
     void destroyStandalone(ColliderRec& c);
     void restartWhenEmpty();
     void dropContacts(const Collider* c);

@@ -247,7 +247,12 @@ void PhysicsWorldImpl::buildStandalone(ColliderRec& c) {
     destroyStandalone(c);
     c.shapeVersion = c.collider->shapeVersion();
     c.builtScale = c.collider->transform().lossyScale();
-    c.shape = buildShape(*c.collider, c.body != nullptr);
+    if (c.prepared && !c.body && c.preparedVersion == c.shapeVersion &&
+        c.preparedScale == c.builtScale)
+        c.shape = std::move(c.prepared);
+    else
+        c.shape = buildShape(*c.collider, c.body != nullptr);
+    c.prepared.reset();
     c.built = true;
     if (!c.shape) return;
     auto obj = std::make_unique<btCollisionObject>();
@@ -282,6 +287,22 @@ void PhysicsWorldImpl::buildStandalone(ColliderRec& c) {
     world->addCollisionObject(obj.get(), group, mask);
     dispatcher->forgetAll();
     c.object = std::move(obj);
+}
+
+void PhysicsWorldImpl::prepareShapes() {
+    for (ColliderRec* c : colliderOrder) {
+        auto* mesh = dynamic_cast<MeshCollider*>(c->collider);
+        if (c->built || !mesh || mesh->convex) continue;
+        // Only a collider no registered body carries is built standalone as a triangle mesh.
+        bool onBody = false;
+        for (Transform* t = &c->collider->transform(); t && !onBody; t = t->parent())
+            for (Rigidbody* rb : t->gameObject().getComponents<Rigidbody>())
+                if (find(rb)) onBody = true;
+        if (onBody) continue;
+        c->preparedVersion = c->collider->shapeVersion();
+        c->preparedScale = c->collider->transform().lossyScale();
+        c->prepared = buildShape(*c->collider, false);
+    }
 }
 
 void PhysicsWorldImpl::buildBody(BodyRec& b) {
@@ -859,6 +880,10 @@ void PhysicsWorldImpl::showBlendedPoses(float alpha) {
         b->blendVersion = t.version();
         b->showingBlend = true;
     }
+}
+
+void PhysicsWorld::prepare() {
+    impl_->prepareShapes();
 }
 
 void PhysicsWorld::beforeFixedSteps() {

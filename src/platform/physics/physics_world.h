@@ -35,6 +35,11 @@ public:
     void onComponentRemoved(Component& c) override;
     std::string dumpState() const override;
 
+    // After a scene's load, before its first step: builds the shapes that cost most to make
+    // (static triangle meshes, their bounding tree and edge data) so the first step does not.
+    // What the world holds and in which order is left as the first step would make it.
+    void prepare();
+
     // Moving bodies are drawn between the last two steps (off by default: headless runs and
     // tests see the stepped poses). Transforms show the blended pose from the end of the
     // frame's steps until the next steps begin.
