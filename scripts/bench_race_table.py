@@ -38,6 +38,12 @@ FIGURES = {
 }
 
 
+def cores_note():
+    """The cores the runs could use: all of the machine's, or those taskset left them."""
+    usable, total = len(os.sched_getaffinity(0)), os.cpu_count()
+    return f"`nproc` {total}" if usable == total else f"{usable} of the machine's {total} cores"
+
+
 def level_scenes():
     names = [f[:-5] for f in os.listdir(os.path.join(ROOT, "assets", "scenes"))
              if re.fullmatch(r"scene\d+\.json", f)]
@@ -93,7 +99,7 @@ def main():
                         f"| {med['rss']:.0f} |")
             print(rows[-1], flush=True)
     note = (f"{a.frames} frames a run from the first frame after the load, median of {a.runs} "
-            f"runs, offscreen on Mesa llvmpipe, `nproc` {os.cpu_count()}, load average "
+            f"runs, offscreen on Mesa llvmpipe, {cores_note()}, load average "
             f"{load_before} before and {load_average()} after.")
     table = "\n".join(rows) + "\n\n" + note + "\n"
     if a.print_only:
