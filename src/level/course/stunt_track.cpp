@@ -227,8 +227,13 @@ void StuntTrack::addMeshes(const Meshes& m, std::size_t from, std::size_t to) co
             const float o1 = -half + width_ * float(j + 1) / float(k);
             const glm::vec3 p0 = surfacePoint(i, o0), p1 = surfacePoint(i, o1);
             const glm::vec3 q0 = surfacePoint(i + 1, o0), q1 = surfacePoint(i + 1, o1);
-            m.surface->addQuad(p0, p1, q1, q0, up,
-                               {(o1 - o0) / width_, (b.along - a.along) / width_});
+            // Mapped as the road is, across its width once and along it by distance, so the
+            // edge lines run along the edges and the centre line stays dashed (each facet's
+            // own 0..1 drew an edge line on every facet, and the dashes restarted every frame).
+            const float u0 = float(j) / float(k), u1 = float(j + 1) / float(k);
+            const float v0 = a.along / width_, v1 = b.along / width_;
+            m.surface->addTriangle(p0, p1, q1, {u0, v0}, {u1, v0}, {u1, v1}, up);
+            m.surface->addTriangle(p0, q1, q0, {u0, v0}, {u1, v1}, {u0, v1}, up);
         }
         const glm::vec3 da = -a.up * 0.35f, db = -b.up * 0.35f;
         for (int j = 0; j < under; ++j) {

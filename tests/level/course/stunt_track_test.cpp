@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <tuple>
+#include <vector>
 
 #include "game_data/car_catalog.h"
 #include "level/course/car_body.h"
@@ -19,6 +21,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/autodrive.h"
 #include "platform/vehicle/car_controller.h"
@@ -75,6 +78,42 @@ TEST(StuntTrack, MeetsTheRoadLevelAtBothEndsAndNeverDipsUnderIt) {
         }
         EXPECT_NEAR(top, c.top, 0.5f) << c.name;
         EXPECT_GT(c.track.length(), c.top * 2.5f) << c.name;
+    }
+}
+
+// The surface takes the road's texture as the road does: once across its width, by distance
+// along it. A corner that neighbouring facets or frames share has one texture coordinate, or
+// the edge line would repeat on every facet and the centre line's dashes restart every frame.
+TEST(StuntTrack, ItsSurfaceIsTexturedAsOneStripLikeTheRoad) {
+    const CoursePath road = straightRoad();
+    for (const ShapeCase& c : shapes(road)) {
+        Mesh surface, red, white, frame;
+        c.track.addMeshes({&surface, &red, &white, &frame}, 0, c.track.frames().size());
+        ASSERT_GT(surface.vertices.size(), 300u) << c.name;
+        float uMin = 1e9f, uMax = -1e9f, vMax = 0;
+        std::vector<const MeshVertex*> byPosition;
+        for (const MeshVertex& v : surface.vertices) {
+            uMin = std::min(uMin, v.uv.x), uMax = std::max(uMax, v.uv.x);
+            vMax = std::max(vMax, v.uv.y);
+            byPosition.push_back(&v);
+        }
+        EXPECT_NEAR(uMin, 0.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(uMax, 1.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(vMax, c.track.length() / c.track.width(), 0.05f) << c.name;
+        // Sort so that corners at one point sit together, then compare their coordinates.
+        auto key = [](const MeshVertex* v) {
+            return std::make_tuple(v->position.x, v->position.y, v->position.z);
+        };
+        std::sort(byPosition.begin(), byPosition.end(),
+                  [&](const MeshVertex* a, const MeshVertex* b) { return key(a) < key(b); });
+        int shared = 0, seams = 0;
+        for (std::size_t i = 1; i < byPosition.size(); ++i) {
+            if (key(byPosition[i]) != key(byPosition[i - 1])) continue;
+            ++shared;
+            if (glm::distance(byPosition[i]->uv, byPosition[i - 1]->uv) > 1e-4f) ++seams;
+        }
+        EXPECT_GT(shared, int(surface.vertices.size() / 2)) << c.name;
+        EXPECT_EQ(seams, 0) << c.name;
     }
 }
 
